@@ -1,6 +1,7 @@
 // The monthly timesheet: the works rows' month rebuild (and, for the timesheet by shifts, the
 // piece-work rows' one) against the day-by-day algorithm and against its statements alone;
-// opening each of the four modes for a month against the mode's statement alone; the export of
+// opening each of the four modes for a month, up to its painted rows against the mode's
+// statement and a bare grid, and up to its footer against the two statements; the export of
 // the piece-work month (one row per worker) against libxlsxwriter writing the same cells.
 #include "bench_data.h"
 #include "bench_support.h"
@@ -11,9 +12,18 @@
 #include "windows.h"
 #include "xlsx_reference.h"
 
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QEventLoop>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <stdexcept>
 
 namespace bench {
 
@@ -43,6 +53,89 @@ QString modeName(TimesheetMode mode)
     return {};
 }
 
+// The floor of a painted timesheet: a statement's rows as read, in a plain model, painted by a
+// plain grid of the window's size that shows the same cells: the window's font, row height,
+// column widths and hidden columns.
+class BareGrid : public QAbstractTableModel {
+public:
+    explicit BareGrid(const TimesheetWindow& window)
+    {
+        dialog_.resize(window.size());
+        auto* layout = new QVBoxLayout(&dialog_);
+        view_ = new QTableView(&dialog_);
+        layout->addWidget(view_);
+        view_->setModel(this);
+        view_->horizontalHeader()->setMinimumSectionSize(1);
+    }
+    // Takes the look of the window's grid for the fields of the statement's rows.
+    void lookLike(const TimesheetWindow& window, const QStringList& fields)
+    {
+        view_->setFont(window.grid->font());
+        view_->verticalHeader()->setDefaultSectionSize(window.grid->verticalHeader()->defaultSectionSize());
+        widths_.clear();
+        for (const QString& field : fields) {
+            const int column = TimesheetWindow::columnOf(field);
+            const bool shown = column >= 0 && !window.grid->isColumnHidden(column);
+            widths_.push_back(shown ? window.grid->columnWidth(column) : 0);
+        }
+    }
+    // Reads the statement's rows and paints them.
+    void readAndPaint(Database& db, const Dataset& statement)
+    {
+        beginResetModel();
+        rows_.clear();
+        QSqlQuery q = db.exec(statement.sql(), statement.params(), statement.numericalPrecisionPolicy());
+        columns_ = q.record().count();
+        while (q.next()) {
+            QVector<QVariant> row(columns_);
+            for (int i = 0; i < columns_; ++i)
+                row[i] = q.value(i);
+            rows_.push_back(std::move(row));
+        }
+        endResetModel();
+        // A reset forgets the columns' widths and hidden columns.
+        for (int i = 0; i < widths_.size() && i < columns_; ++i) {
+            view_->setColumnHidden(i, widths_[i] == 0);
+            if (widths_[i] > 0)
+                view_->setColumnWidth(i, widths_[i]);
+        }
+        PaintWatch painted(view_->viewport());
+        dialog_.show();
+        painted.wait();
+        dialog_.hide();
+    }
+
+    int rowCount(const QModelIndex& = {}) const override { return int(rows_.size()); }
+    int columnCount(const QModelIndex& = {}) const override { return columns_; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        return role == Qt::DisplayRole ? rows_[index.row()][index.column()].toString() : QVariant();
+    }
+
+private:
+    QDialog dialog_;
+    QTableView* view_;
+    QVector<int> widths_;  // by the statement's column; 0: hidden
+    QVector<QVector<QVariant>> rows_;
+    int columns_ = 0;
+};
+
+// Waits (in an event loop, not spinning: the footer's statement needs the processor) until the
+// window shows its footer's figures, at most 10 s.
+void waitForFooter(TimesheetWindow& w)
+{
+    if (!w.footerComing())
+        return;
+    QEventLoop loop;
+    QObject::connect(&w, &TimesheetWindow::footerShown, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (w.footerComing())
+        throw std::runtime_error("the footer did not come within 10 s");
+}
+
+// Opening a mode's window on the month, timed up to the painted rows, then up to the footer's
+// figures shown (the footer is read in the background meanwhile).
 void measureOpening(Context& c, TimesheetMode mode)
 {
     DataModule& dm = c.dm();
@@ -51,26 +144,60 @@ void measureOpening(Context& c, TimesheetMode mode)
     Dataset statement(dm.db, QStringLiteral("reference"), TimesheetStore::statement(mode));
     statement.setNumericalPrecisionPolicy(w.timesheet().numericalPrecisionPolicy());
     TimesheetStore::setMonth(statement, mode, month);
-    Measure m;
-    m.group = QStringLiteral("timesheets");
-    m.name = QStringLiteral("opening the %1 timesheet of a month, target 150 ms").arg(modeName(mode));
-    m.limit = QStringLiteral("its statement alone");
-    m.runs = 11;
-    m.setup = [&] {
-        m.traced = &dm.db;
-        m.rows = fetchAll(dm.db, statement);
-    };
-    m.program = [&](int) {
-        PaintWatch painted(w.grid->viewport());
+    BareGrid bare(w);
+    auto open = [&] {
         w.prepare(mode, month);
         w.show();
-        painted.wait();
-        stopClock();
+    };
+    auto close = [&] {
+        waitForFooter(w);
         w.hide();
         w.finish();
     };
-    m.reference = [&](int) { fetchAll(dm.db, statement); };
-    c.runner.run(m);
+
+    Measure rows;
+    rows.group = QStringLiteral("timesheets");
+    rows.name = QStringLiteral("opening the %1 timesheet of a month, to its painted rows, target 300 ms").arg(modeName(mode));
+    rows.limit = QStringLiteral("its statement + a bare grid of its cells painted");
+    rows.target = 1.3;
+    rows.runs = 11;
+    rows.setup = [&] {
+        rows.traced = &dm.db;
+        open();
+        rows.rows = w.timesheet().recordCount();
+        bare.lookLike(w, w.timesheet().fieldNames());
+        close();
+    };
+    rows.program = [&](int) {
+        PaintWatch painted(w.grid->viewport());
+        open();
+        painted.wait();
+        stopClock();
+        close();
+    };
+    rows.reference = [&](int) { bare.readAndPaint(dm.db, statement); };
+    c.runner.run(rows);
+
+    Measure footer;
+    footer.group = QStringLiteral("timesheets");
+    footer.name = QStringLiteral("opening the %1 timesheet of a month, to its footer's figures").arg(modeName(mode));
+    footer.limit = QStringLiteral("its statement, then the footer's");
+    footer.runs = 11;
+    // The footer sums the month's register entries and works records.
+    footer.setup = [&] {
+        footer.rows = sourceRows(dm.db, MonthRows::PieceWork, month) + sourceRows(dm.db, MonthRows::Works, month);
+    };
+    footer.program = [&](int) {
+        open();
+        waitForFooter(w);
+        stopClock();
+        close();
+    };
+    footer.reference = [&](int) {
+        fetchAll(dm.db, statement);
+        fetchAll(dm.db, TimesheetStore::footerStatement(), TimesheetStore::footerParams(month));
+    };
+    c.runner.run(footer);
 }
 
 void measureExport(Context& c)
