@@ -1,5 +1,7 @@
 #include "database.h"
 
+#include "number_text.h"
+
 #include <QAbstractEventDispatcher>
 #include <QProcessEnvironment>
 #include <QSqlDriver>
@@ -17,10 +19,8 @@ ConnectionSettings ConnectionSettings::fromArguments(const QStringList& argument
         s.host = arguments.at(1);
     }
     const auto env = QProcessEnvironment::systemEnvironment();
-    bool ok = false;
-    const int port = env.value(QStringLiteral("PGPORT")).toInt(&ok);
-    if (ok && port > 0)
-        s.port = port;
+    if (const NumberReading port = readNumber(env.value(QStringLiteral("PGPORT")), NumberBounds::whole(1, 65535)))
+        s.port = int(port.units);
     if (env.contains(QStringLiteral("PGUSER")))
         s.user = env.value(QStringLiteral("PGUSER"));
     if (env.contains(QStringLiteral("PGPASSWORD")))

@@ -1,6 +1,7 @@
 #include "reading_source.h"
 
 #include "db_error.h"
+#include "number_text.h"
 
 #include <QProcessEnvironment>
 #include <QSqlQuery>
@@ -22,14 +23,13 @@ std::optional<std::pair<QString, int>> ReadingSource::configuredServer()
     const int colon = value.lastIndexOf(u':');
     if (colon < 0)
         return std::pair{value, 5432};
-    bool ok = false;
-    const int port = value.mid(colon + 1).toInt(&ok);
-    if (!ok || port <= 0 || port > 65535 || colon == 0) {
+    const NumberReading port = readNumber(QStringView(value).mid(colon + 1), NumberBounds::whole(1, 65535));
+    if (!port || colon == 0) {
         qWarning("TABEL_REPORT_SERVER is not host[:port] (%s): the reports read from the main server",
                  qPrintable(value));
         return std::nullopt;
     }
-    return std::pair{value.left(colon), port};
+    return std::pair{value.left(colon), int(port.units)};
 }
 
 Database& ReadingSource::forReading()

@@ -1,5 +1,10 @@
 #include "command_request.h"
 
+#include "date_range.h"
+#include "number_text.h"
+
+#include <limits>
+
 namespace {
 
 struct CommandShape {
@@ -134,10 +139,27 @@ bool checkValues(const CommandRequest& request, QString* error)
         *error = QStringLiteral("Месяц задается как ГГГГ-ММ, например 2024-02.");
         return false;
     }
+    if (request.has(QStringLiteral("month")) && !dates::inRange(request.month())) {
+        *error = QStringLiteral("Месяц --month должен быть от %1 до %2.")
+                     .arg(dates::earliest().toString(QStringLiteral("yyyy-MM")),
+                          dates::latest().toString(QStringLiteral("yyyy-MM")));
+        return false;
+    }
     for (const char* name : {"from", "to"}) {
         const QString key = QLatin1String(name);
-        if (request.has(key) && !QDate::fromString(request.option(key), QStringLiteral("yyyy-MM-dd")).isValid()) {
+        if (!request.has(key))
+            continue;
+        const QDate date = QDate::fromString(request.option(key), QStringLiteral("yyyy-MM-dd"));
+        if (!date.isValid()) {
             *error = QStringLiteral("Дата --%1 задается как ГГГГ-ММ-ДД, например 2024-02-01.").arg(key);
+            return false;
+        }
+        // The end of a period is its first day not included.
+        if (!dates::inRange(key == QLatin1String("to") ? date.addDays(-1) : date)) {
+            *error = QStringLiteral("Дата --%1 должна быть от %2 до %3.")
+                         .arg(key, dates::earliest().toString(QStringLiteral("yyyy-MM-dd")),
+                              (key == QLatin1String("to") ? dates::latest().addDays(1) : dates::latest())
+                                  .toString(QStringLiteral("yyyy-MM-dd")));
             return false;
         }
     }
@@ -145,12 +167,9 @@ bool checkValues(const CommandRequest& request, QString* error)
         *error = QStringLiteral("Начало периода (--from) должно быть раньше его конца (--to).");
         return false;
     }
-    if (request.has(QStringLiteral("worker"))) {
-        bool ok = false;
-        if (request.option(QStringLiteral("worker")).toInt(&ok) <= 0 || !ok) {
-            *error = QStringLiteral("Номер рабочего (--worker) должен быть целым положительным числом.");
-            return false;
-        }
+    if (request.has(QStringLiteral("worker")) && !request.worker()) {
+        *error = QStringLiteral("Номер рабочего (--worker) должен быть целым положительным числом.");
+        return false;
     }
     if (request.has(QStringLiteral("output")) && request.option(QStringLiteral("output")).isEmpty()) {
         *error = QStringLiteral("Не указан файл результата (-o ФАЙЛ).");
@@ -170,6 +189,15 @@ QDate CommandRequest::month() const
 QDate CommandRequest::from() const { return QDate::fromString(option(QStringLiteral("from")), QStringLiteral("yyyy-MM-dd")); }
 
 QDate CommandRequest::to() const { return QDate::fromString(option(QStringLiteral("to")), QStringLiteral("yyyy-MM-dd")); }
+
+std::optional<int> CommandRequest::worker() const
+{
+    if (!has(QStringLiteral("worker")))
+        return std::nullopt;
+    const NumberReading reading =
+        readNumber(option(QStringLiteral("worker")), NumberBounds::whole(1, std::numeric_limits<int>::max()));
+    return reading ? std::optional<int>(int(reading.units)) : std::nullopt;
+}
 
 std::optional<CommandRequest> readCommandLine(const QStringList& arguments, QString* error)
 {

@@ -20,8 +20,12 @@ struct CommandRequest {
     QDate month() const;
     QDate from() const;
     QDate to() const;
+    // --worker, read as number_text.h reads every number; nullopt when not given or no number
+    // of 1 or more.
+    std::optional<int> worker() const;
 };
 
 // Reads the arguments (without the program's name); on a mistake `error` says what is wrong
-// in one Russian sentence and nothing is returned.
+// in one Russian sentence and nothing is returned. Months and dates are those of the program's
+// range (date_range.h); the period's end --to, which it excludes, may be the day after its last.
 std::optional<CommandRequest> readCommandLine(const QStringList& arguments, QString* error);

@@ -11,9 +11,7 @@ ExitCode statementCommand(CommandSession& session, const CommandRequest& request
 {
     if (session.role() != Role::FullRights)
         return refuseWith(QStringLiteral("Недостаточно прав для расчетных листков."));
-    std::optional<int> worker;
-    if (request.has(QStringLiteral("worker")))
-        worker = request.option(QStringLiteral("worker")).toInt();
+    const std::optional<int> worker = request.worker();
     ProgressLine progress(QStringLiteral("Расчетные листки"));
     // The statements' own writing is whole or nothing (a temporary file renamed at the end).
     const Outcome written = writePayStatements(session.dataModule().reading.forReading(), request.month(), worker,

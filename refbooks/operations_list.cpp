@@ -56,6 +56,7 @@ std::optional<OperationChoice> operationChoice(const Row& row, const QString& ma
     choice.operationId = row[QStringLiteral("id")].asInteger();
     choice.basePrice = *base;
     choice.price = *price;
+    choice.dayOff = dayOff;
     choice.text = operationText(mark, row[QStringLiteral("VID")].asString(), row[QStringLiteral("NAIMEN")].asInteger());
     return choice;
 }

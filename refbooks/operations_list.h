@@ -18,6 +18,7 @@ struct OperationChoice {
     Decimal4 price;      // the unit price with the day-off and shift factors
     Decimal4 basePrice;  // the lowest norm price of the chosen row
     QString text;        // mark; kind of operation; product kind
+    bool dayOff = false;  // the day-off mark `price` was made with
 };
 
 // The refusal of an operation whose price is negative or does not fit.

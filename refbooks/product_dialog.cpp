@@ -2,7 +2,6 @@
 
 #include "actions.h"
 #include "data_module.h"
-#include "decimal4.h"
 #include "list_support.h"
 #include "messages.h"
 
@@ -92,9 +91,8 @@ void ProductDialog::save()
         msg::error(QStringLiteral("Все поля должны быть заполнены!"), QStringLiteral("Ошибка"));
         return;
     }
-    const auto factor = Decimal4::fromText(product.factor);
-    if (!factor || factor->isNegative()) {
-        msg::error(QStringLiteral("Расценка должна быть числом, например 1,5."), QStringLiteral("Ошибка"));
+    if (!factorText(product.factor)) {
+        msg::error(kFactorFault, QStringLiteral("Ошибка"));
         factorEdit->setFocus();
         return;
     }

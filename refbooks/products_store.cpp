@@ -2,10 +2,9 @@
 
 #include "change_seam.h"
 #include "data_module.h"
-#include "decimal4.h"
 #include "lock_keys.h"
+#include "number_text.h"
 #include "operations_list_store.h"
-#include "sql_text.h"
 #include "text_rules.h"
 #include "timesheet_cell.h"
 #include "unique_name.h"
@@ -16,15 +15,25 @@ namespace {
 const QString kGoods = QStringLiteral("cmn_gds_and_srv.gds_and_srv");
 } // namespace
 
+const QString kFactorFault = QStringLiteral("Расценка должна быть числом от 0 до 999999, например 1,5.");
+
+std::optional<QString> factorText(const QString& typed)
+{
+    const NumberBounds bounds{6, 0, 999999999999};
+    const NumberReading reading = readNumber(typed, bounds);
+    if (!reading)
+        return std::nullopt;
+    return numberText(reading.units, bounds.places);
+}
+
 Outcome productFault(const ProductValues& product)
 {
     if (product.mark.trimmed().isEmpty() || product.factor.trimmed().isEmpty() || product.groupId <= 0)
         return Outcome::refused(QStringLiteral("Все поля должны быть заполнены!"));
     if (Outcome mark = checkText(product.mark.trimmed(), QStringLiteral("Марка"), 254); !mark)
         return mark;
-    const auto factor = Decimal4::fromText(product.factor);
-    if (!factor || factor->isNegative())
-        return Outcome::refused(QStringLiteral("Расценка должна быть числом, например 1,5."));
+    if (!factorText(product.factor))
+        return Outcome::refused(kFactorFault);
     return Outcome::done();
 }
 
@@ -44,7 +53,7 @@ Outcome ProductsStore::save(int productId, const ProductValues& typed)
         !test)
         return test;
     const Params params{{QStringLiteral("marka"), product.mark},
-                        {QStringLiteral("massa"), sql::decimalPoint(product.factor)},
+                        {QStringLiteral("massa"), *factorText(product.factor)},
                         {QStringLiteral("grp"), product.groupId},
                         {QStringLiteral("id"), productId}};
     const Outcome written =

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 class DataModule;
 
@@ -18,6 +19,12 @@ struct ProductValues {
 // Refused when a value is missing, the mark holds a control character or more than its
 // column's 254 characters, or the factor is no number of 0 or more; done otherwise.
 Outcome productFault(const ProductValues& product);
+
+// The factor as the database reads it ("1.5"), read as number_text.h reads every typed number:
+// from 0 to 999999 with at most six places (its column's scale); nullopt otherwise.
+std::optional<QString> factorText(const QString& typed);
+// The refusal of a factor that factorText does not read.
+extern const QString kFactorFault;
 
 class ProductsStore {
 public:

@@ -2,6 +2,7 @@
 
 #include "actions.h"
 #include "data_module.h"
+#include "date_range.h"
 #include "excel_book.h"
 #include "widgets.h"
 
@@ -60,6 +61,7 @@ void ChangeJournalWindow::buildControls()
     for (QDateEdit* d : {fromDate, toDate}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        dates::limit(d);
     }
     workerBox = new QComboBox(this);
     workerBox->setObjectName(QStringLiteral("workerBox"));

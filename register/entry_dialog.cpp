@@ -2,6 +2,7 @@
 
 #include "actions.h"
 #include "data_module.h"
+#include "date_range.h"
 #include "entry_input.h"
 #include "list_support.h"
 #include "messages.h"
@@ -60,6 +61,7 @@ void EntryDialog::buildControls()
     dateEdit->setObjectName(QStringLiteral("DTimeP"));
     dateEdit->setCalendarPopup(true);
     dateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dates::limit(dateEdit);
     rejectsEdit = makeEdit(QStringLiteral("Edit4"), fieldsBox, false);
     rejectsEdit->setText(QStringLiteral("0"));
     basePriceEdit = makeEdit(QStringLiteral("Edit8"), fieldsBox, true);
@@ -137,6 +139,7 @@ bool EntryDialog::openForAdd(const QDate& registerDate, int shiftNo)
 {
     mode_ = DialogMode::Add;
     shiftNo_ = shiftNo;
+    pricedDayOff_.reset();
     dateEdit->setDate(registerDate);
     for (QLineEdit* e : {workerEdit, operationEdit, quantityEdit, colourEdit})
         e->clear();
@@ -150,6 +153,7 @@ bool EntryDialog::openForChange(const Row& entry, int shiftNo)
 {
     mode_ = DialogMode::Change;
     shiftNo_ = shiftNo;
+    pricedDayOff_.reset();
     setWindowTitle(QStringLiteral("Изменение данных о позиции (11)"));
     auto f = [&](const char* name) { return entry.field(QString::fromLatin1(name)); };
     price_ = Decimal4::fromDouble(f("cena").asFloat()).value_or(Decimal4());
@@ -196,6 +200,7 @@ void EntryDialog::applyOperation(const OperationChoice& choice)
     operationId_ = choice.operationId;
     price_ = choice.price;
     basePrice_ = choice.basePrice;
+    pricedDayOff_ = choice.dayOff;
     operationEdit->setText(choice.text);
 }
 
@@ -256,6 +261,21 @@ bool EntryDialog::readInput(EntryValues& values)
     return false;
 }
 
+void EntryDialog::repriceFromStoredNorm()
+{
+    runAction(dm_.db, [this] {
+        const QHash<int, StoredOperation> stored = lockStoredOperations(dm_.db, {operationId_});
+        const auto found = stored.constFind(operationId_);
+        if (found == stored.constEnd() || !found->lowestPrice)
+            return;
+        if (const auto price = entryPrice(*found->lowestPrice, *pricedDayOff_, shiftNo_)) {
+            basePrice_ = *found->lowestPrice;
+            price_ = *price;
+        }
+    });
+    recalculate();
+}
+
 bool EntryDialog::save()
 {
     EntryValues values;
@@ -267,12 +287,16 @@ bool EntryDialog::save()
     values.shiftNo = (shiftNo_ >= 1 && shiftNo_ <= 4) ? shiftNo_ : 1;
     if (!readInput(values))
         return false;
+    // An operation chosen in this opening is priced from its norm as stored when the save runs.
+    const Pricing pricing = pricedDayOff_ ? Pricing::ofNorm(*pricedDayOff_) : Pricing{};
     const Outcome outcome = runCommand(dm_.db, [&] {
-        return mode_ == DialogMode::Add ? store_.add(values) : store_.change(shown_, values);
+        return mode_ == DialogMode::Add ? store_.add(values, pricing) : store_.change(shown_, values, pricing);
     });
     // Saving again would not help when another user changed the entry: back to the list.
     if (outcome.isStale())
         reject();
+    if (!outcome.refusal().isEmpty() && pricedDayOff_)
+        repriceFromStoredNorm();
     if (!outcome)
         return false;
     // The by-shift timesheet reads its month anew.

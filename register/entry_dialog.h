@@ -73,6 +73,9 @@ private:
     static bool isPaint(const QString& text);
     void applyPaintRule();
     bool readInput(EntryValues& values);
+    // After a refused save of an operation chosen in this opening: its price made anew from the
+    // lowest norm price as stored now, so that the dialog shows what the next save writes.
+    void repriceFromStoredNorm();
     // Quantity × unit price for "Сумма"; empty when it does not fit.
     QString amountText(const Decimal4& quantity) const;
 
@@ -86,6 +89,9 @@ private:
     int productId_ = 0;
     Decimal4 price_;
     Decimal4 basePrice_;
+    // The day-off mark of the price of an operation chosen in this opening; none when the
+    // entry keeps its stored price.
+    std::optional<bool> pricedDayOff_;
     // The entry being changed, as the register's list showed it.
     Row shown_;
 };

@@ -1,5 +1,28 @@
 #include "entry_input.h"
 
+#include "number_text.h"
+
+#include <limits>
+
+std::optional<EntryFault> readEntryNumber(const QString& text, EntryField field, const QString& title, int& target)
+{
+    target = 0;
+    const NumberReading reading = readNumber(text, NumberBounds::whole(0, std::numeric_limits<int>::max()));
+    switch (reading.fault) {
+    case NumberFault::None:
+        target = int(reading.units);
+        return std::nullopt;
+    case NumberFault::BelowLeast:
+        target = -1;
+        return std::nullopt;
+    case NumberFault::AboveMost:
+        return EntryFault{field, QStringLiteral("Число в поле \"%1\" слишком велико.").arg(title)};
+    case NumberFault::NotANumber:
+        break;
+    }
+    return EntryFault{field, QStringLiteral("Число в поле \"%1\" должно быть целым.").arg(title)};
+}
+
 std::optional<EntryFault> readEntryTexts(const EntryTexts& t, EntryValues& values)
 {
     const QString incomplete = QStringLiteral("Все поля должны быть заполнены!");
@@ -30,11 +53,8 @@ std::optional<EntryFault> readEntryTexts(const EntryTexts& t, EntryValues& value
         *n.target = 0;
         if (blank(n.text))
             continue;
-        bool ok = false;
-        *n.target = n.text.trimmed().toInt(&ok);
-        if (!ok)
-            return EntryFault{n.field,
-                              QStringLiteral("Число в поле \"%1\" слишком велико.").arg(QString::fromUtf8(n.title))};
+        if (auto fault = readEntryNumber(n.text, n.field, QString::fromUtf8(n.title), *n.target))
+            return fault;
     }
     return entryFault(values);
 }

@@ -17,8 +17,16 @@ struct EntryTexts {
 
 // Fills the numbers of `values` from the texts (an empty colour is 0) and checks the whole
 // entry with entryFault. The fault found first: a field left empty ("Все поля должны быть
-// заполнены!"), a number too long for its column, then what entryFault finds.
+// заполнены!"), a text that is no whole number or one too large for its column
+// (readEntryNumber), then what entryFault finds.
 std::optional<EntryFault> readEntryTexts(const EntryTexts& texts, EntryValues& values);
+
+// Reads one number of an entry (its field captioned `title`) into `target`, through the one
+// number reader (number_text.h), within the range of the column: "Число в поле "Кол-во" должно
+// быть целым." for a text that is no whole number (letters, a NUL character, inner blanks, an
+// exponent), "Число в поле "Кол-во" слишком велико." for one the column cannot hold. A number
+// with a minus sign ("-0" too) reads as -1, which entryFault refuses with the field's message.
+std::optional<EntryFault> readEntryNumber(const QString& text, EntryField field, const QString& title, int& target);
 
 // The fields a user types an entry into, for the cursor to go to the one at fault; a field the
 // window does not let the user type into is none.

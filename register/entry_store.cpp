@@ -1,7 +1,10 @@
 #include "entry_store.h"
 
 #include "database.h"
+#include "date_range.h"
+#include "entry_input.h"
 #include "lock_keys.h"
+#include "operations_list.h"
 #include "timesheet_cell.h"
 
 #include <QStringList>
@@ -90,6 +93,8 @@ std::optional<EntryFault> entryFault(const EntryValues& e)
         return EntryFault{EntryField::Operation, incomplete};
     if (!e.date.isValid())
         return EntryFault{EntryField::Date, incomplete};
+    if (!dates::inRange(e.date))
+        return EntryFault{EntryField::Date, dates::outOfRangeMessage()};
     if (e.shiftNo < 1 || e.shiftNo > 4)
         return EntryFault{EntryField::Shift, QStringLiteral("Смена должна быть от 1 до 4.")};
     if (e.quantity < 0)
@@ -104,6 +109,55 @@ std::optional<EntryFault> entryFault(const EntryValues& e)
         return EntryFault{EntryField::Colour, QStringLiteral("Цвет не может быть отрицательным.")};
     if (e.price.isNegative())
         return EntryFault{EntryField::Price, QStringLiteral("Цена не может быть отрицательной.")};
+    return std::nullopt;
+}
+
+QHash<int, StoredOperation> lockStoredOperations(Database& db, const QList<int>& ids)
+{
+    QStringList list;
+    for (int id : ids)
+        list << QString::number(id);
+    // The lowest price as the operations list reads it (a numeric the driver hands over as a
+    // double), so that the store prices exactly as the list's choice did.
+    QSqlQuery q = db.exec(
+        QStringLiteral("select o.id, o.i_id, coalesce(i.marka, '') || '; ' || coalesce(v.vid, ''), n.norms, "
+                       "n.lowest::numeric from accounts_dep.oper o "
+                       "left join accounts_dep.izdel i on i.id = o.i_id left join accounts_dep.vid_oper v on v.id = o.vid "
+                       "cross join lateral (select count(*) as norms, min(price) as lowest from (select price from "
+                       "accounts_dep.norm where o_id = o.id for share) locked) n "
+                       "where o.id = any(:ids::int[]) for share of o"),
+        {{QStringLiteral("ids"), QStringLiteral("{%1}").arg(list.join(u','))}});
+    QHash<int, StoredOperation> out;
+    while (q.next()) {
+        StoredOperation op;
+        op.productId = q.value(1).toInt();
+        op.text = q.value(2).toString();
+        op.hasNorms = q.value(3).toLongLong() > 0;
+        if (op.hasNorms && !q.value(4).isNull())
+            op.lowestPrice = Decimal4::fromDouble(q.value(4).toDouble());
+        out.insert(q.value(0).toInt(), op);
+    }
+    return out;
+}
+
+std::optional<QString> operationFault(const EntryValues& entry, const StoredOperation* stored, const Pricing& pricing)
+{
+    if (!stored)
+        return QStringLiteral("Такой операции нет в справочнике. Выберите операцию заново.");
+    if (stored->productId != entry.productId || !stored->hasNorms)
+        return QStringLiteral("Операция не относится к изделию позиции: для этой пары нет нормативов.");
+    if (entry.colour != 0 && !isPaintOperation(stored->text))
+        return QStringLiteral("Цвет указывается только для операции покраски.");
+    if (!pricing.fromNorm)
+        return std::nullopt;
+    const std::optional<Decimal4> price =
+        stored->lowestPrice ? entryPrice(*stored->lowestPrice, pricing.dayOff, entry.shiftNo) : std::nullopt;
+    if (!price || price->isNegative())
+        return kOperationPriceOutOfRange;
+    if (!(*price == entry.price))
+        return QStringLiteral("Норматив операции изменился: цена теперь %1 (была %2). Позиция не записана; "
+                              "проверьте цену и запишите снова.")
+            .arg(price->toDisplayString(), entry.price.toDisplayString());
     return std::nullopt;
 }
 
@@ -124,17 +178,35 @@ std::optional<Row> lockShownEntry(Database& db, const Row& shown)
     return stored;
 }
 
-Outcome EntryStore::add(const EntryValues& entry)
+Outcome EntryStore::lockAndCheck(const EntryValues& entry, const Pricing& pricing, const QList<QDate>& otherDates,
+                                 const QStringList& otherCells)
+{
+    QStringList cells = otherCells;
+    cells << lock_keys::timesheetRow(entry.workerId, entry.shiftNo, entry.date.month(), entry.date.year());
+    cells.sort();
+    cells.removeDuplicates();
+    // Locks in one order everywhere (lock_keys.h): the months and the operation's norms (shared),
+    // the entry's key, the timesheet rows.
+    db_.lockKeys(lock_keys::timesheetMonths(QList<QDate>{entry.date} + otherDates)
+                     << lock_keys::norms(entry.operationId),
+                 QStringList{lock_keys::entry(entry.workerId, entry.operationId, entry.productId, entry.date,
+                                              entry.shiftNo, entry.colour)}
+                     + cells);
+    const QHash<int, StoredOperation> stored = lockStoredOperations(db_, {entry.operationId});
+    const auto found = stored.constFind(entry.operationId);
+    if (const auto fault = operationFault(entry, found == stored.constEnd() ? nullptr : &*found, pricing))
+        return Outcome::refused(*fault);
+    return Outcome::done();
+}
+
+Outcome EntryStore::add(const EntryValues& entry, const Pricing& pricing, int* entryId)
 {
     if (Outcome admitted = admit(Command::AddEntry, entry); !admitted)
         return admitted;
     Transaction tx(db_);
-    // Locks in one order everywhere (lock_keys.h): the month, the entry's key, the timesheet row.
-    db_.lockKeys(lock_keys::timesheetMonths({entry.date}),
-                 {lock_keys::entry(entry.workerId, entry.operationId, entry.productId, entry.date, entry.shiftNo,
-                                   entry.colour),
-                  lock_keys::timesheetRow(entry.workerId, entry.shiftNo, entry.date.month(), entry.date.year())});
-    if (Outcome written = write(entry, 0); !written)
+    if (Outcome checked = lockAndCheck(entry, pricing, {}, {}); !checked)
+        return checked;
+    if (Outcome written = write(entry, 0, {}, entryId); !written)
         return written;
     if (Outcome cell = updateDayCell(db_, entry.workerId, entry.shiftNo, entry.date, true); !cell)
         return cell;
@@ -142,7 +214,7 @@ Outcome EntryStore::add(const EntryValues& entry)
     return Outcome::done();
 }
 
-Outcome EntryStore::change(const Row& shown, const EntryValues& entry)
+Outcome EntryStore::change(const Row& shown, const EntryValues& entry, const Pricing& pricing)
 {
     if (Outcome admitted = admit(Command::ChangeEntry, entry); !admitted)
         return admitted;
@@ -155,14 +227,10 @@ Outcome EntryStore::change(const Row& shown, const EntryValues& entry)
     const int oldWorker = (*stored)[QStringLiteral("w_id")].asInteger();
     const int oldShift = (*stored)[QStringLiteral("smena")].asInteger();
     const QDate oldDate = (*stored)[QStringLiteral("data")].asDate();
-    QStringList cells{lock_keys::timesheetRow(entry.workerId, entry.shiftNo, entry.date.month(), entry.date.year()),
-                      lock_keys::timesheetRow(oldWorker, oldShift, oldDate.month(), oldDate.year())};
-    cells.sort();
-    cells.removeDuplicates();
-    db_.lockKeys(lock_keys::timesheetMonths({entry.date, oldDate}),
-                 QStringList{lock_keys::entry(entry.workerId, entry.operationId, entry.productId, entry.date,
-                                              entry.shiftNo, entry.colour)}
-                     + cells);
+    if (Outcome checked = lockAndCheck(entry, pricing, {oldDate},
+                                       {lock_keys::timesheetRow(oldWorker, oldShift, oldDate.month(), oldDate.year())});
+        !checked)
+        return checked;
     if (Outcome written = write(entry, id, *stored); !written)
         return written;
     if (Outcome cell = updateDayCell(db_, entry.workerId, entry.shiftNo, entry.date, true); !cell)
@@ -178,7 +246,7 @@ Outcome EntryStore::change(const Row& shown, const EntryValues& entry)
 }
 
 // Inserts (entryId 0) or updates the entry unless another entry has its key, in one statement.
-Outcome EntryStore::write(const EntryValues& entry, int entryId, const Row& left)
+Outcome EntryStore::write(const EntryValues& entry, int entryId, const Row& left, int* writtenId)
 {
     Params values = columnValues(entry);
     const QStringList columns = names(values);
@@ -188,7 +256,7 @@ Outcome EntryStore::write(const EntryValues& entry, int entryId, const Row& left
     // A moved entry leaves its day too.
     if (!left.isEmpty() && left[QStringLiteral("data")].asDate() != entry.date)
         change.days << left[QStringLiteral("data")].asDate();
-    Write write{.params = values};
+    Write write{.params = values, .readBack = QStringLiteral("changed.id")};
     if (entryId == 0) {
         write.rows = QStringLiteral("insert into accounts_dep.smena as t(ok, %1) select 'no', :%2 where %3 returning %4")
                          .arg(columns.join(QStringLiteral(", ")), columns.join(QStringLiteral(", :")), kNoDuplicate,
@@ -203,5 +271,9 @@ Outcome EntryStore::write(const EntryValues& entry, int entryId, const Row& left
     QVector<Row> stored;
     if (Outcome applied = applyChange(db_, change, write, &stored); !applied)
         return applied;
-    return stored.isEmpty() ? Outcome::refused(kDuplicate) : Outcome::done();
+    if (stored.isEmpty())
+        return Outcome::refused(kDuplicate);
+    if (writtenId)
+        *writtenId = stored.first()[QStringLiteral("id")].asInteger();
+    return Outcome::done();
 }

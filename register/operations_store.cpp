@@ -5,17 +5,11 @@
 #include "dataset.h"
 #include "decimal4.h"
 #include "lock_keys.h"
-#include "sql_text.h"
+#include "number_text.h"
+
+#include <limits>
 
 namespace {
-
-// An empty value is stored as null; anything else goes to the database as text, which
-// converts it for its column or refuses it with its own message.
-QVariant typedValue(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? QVariant() : QVariant(trimmed);
-}
 
 const QString kOperations = QStringLiteral("accounts_dep.oper");
 const QString kNorms = QStringLiteral("accounts_dep.norm");
@@ -94,31 +88,31 @@ QVector<NormRow> OperationsStore::norms(int operationId)
 
 namespace {
 
-// A whole number from 0 up (an empty text is fine: it stores null).
-bool isCount(const QString& text)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return text.trimmed().isEmpty() || (ok && value >= 0);
-}
+const NumberBounds kCount = NumberBounds::whole(0, std::numeric_limits<int>::max());
+// A norm price of up to six places (the double column holds them), at most kMaxNormPrice.
+const NumberBounds kNormPrice{6, 0, kMaxNormPrice * 1000000};
 
-bool isPrice(const QString& text)
+// A norm row's value as it is stored: null for an empty text, else the number read, as a text
+// with a point; nullopt when the text is no value of the field.
+std::optional<QVariant> normValue(const QString& text, const NumberBounds& bounds)
 {
     if (text.trimmed().isEmpty())
-        return true;
-    const auto price = Decimal4::fromText(text);
-    return price && !price->isNegative() && price->units() <= kMaxNormPrice * 10000;
+        return QVariant();
+    const NumberReading reading = readNumber(text, bounds);
+    if (!reading)
+        return std::nullopt;
+    return QVariant(numberText(reading.units, bounds.places));
 }
 
 } // namespace
 
 Outcome OperationsStore::checkNorm(const NormRow& row)
 {
-    if (!isCount(row.norm))
+    if (!normValue(row.norm, kCount))
         return Outcome::refused(QStringLiteral("Норматив должен быть целым числом не меньше 0."));
-    if (!isPrice(row.price))
+    if (!normValue(row.price, kNormPrice))
         return Outcome::refused(QStringLiteral("Цена должна быть числом от 0 до %1.").arg(kMaxNormPrice));
-    if (!isCount(row.premium))
+    if (!normValue(row.premium, kCount))
         return Outcome::refused(QStringLiteral("Премия должна быть целым числом не меньше 0."));
     return Outcome::done();
 }
@@ -129,21 +123,31 @@ Outcome OperationsStore::storeNorm(int operationId, const NormRow& row, int* sto
         return checked;
     if (Outcome allowed = db().permits(Command::EditReferenceBooks); !allowed)
         return allowed;
-    Params params{{QStringLiteral("norma"), typedValue(row.norm)},
-                  {QStringLiteral("price"), typedValue(sql::decimalPoint(row.price))},
-                  {QStringLiteral("prize"), typedValue(row.premium)}};
-    // One statement each, with its history row: no transaction of its own is needed.
+    Params params{{QStringLiteral("norma"), *normValue(row.norm, kCount)},
+                  {QStringLiteral("price"), *normValue(row.price, kNormPrice)},
+                  {QStringLiteral("prize"), *normValue(row.premium, kCount)}};
+    Transaction tx(db());
+    // An entry saved at this moment prices from the norms as they were or as they are, never
+    // from a norm written between its reading and its write (it holds this key shared).
+    db().lockKey(lock_keys::norms(operationId));
+    Outcome written = Outcome::done();
     if (row.id == 0) {
         params.push_back({QStringLiteral("o_id"), operationId});
-        return writeNorm(db(), ChangeAction::Add,
-                         rowWrite::insert(kNorms, QStringLiteral("o_id, norma, price, prize"),
-                                          QStringLiteral(":o_id, :norma, :price, :prize")),
-                         params, storedId);
+        written = writeNorm(db(), ChangeAction::Add,
+                            rowWrite::insert(kNorms, QStringLiteral("o_id, norma, price, prize"),
+                                             QStringLiteral(":o_id, :norma, :price, :prize")),
+                            params, storedId);
+    } else {
+        params.push_back({QStringLiteral("id"), row.id});
+        *storedId = row.id;
+        written = writeNorm(db(), ChangeAction::Change,
+                            rowWrite::updateById(kNorms, QStringLiteral("norma=:norma, price=:price, prize=:prize")),
+                            params);
     }
-    params.push_back({QStringLiteral("id"), row.id});
-    *storedId = row.id;
-    return writeNorm(db(), ChangeAction::Change,
-                     rowWrite::updateById(kNorms, QStringLiteral("norma=:norma, price=:price, prize=:prize")), params);
+    if (!written)
+        return written;
+    tx.commit();
+    return Outcome::done();
 }
 
 Outcome OperationsStore::deleteNorm(int operationId, int normId)

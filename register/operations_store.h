@@ -48,11 +48,12 @@ public:
 
     // The operation's norm rows in the order of the norm value.
     QVector<NormRow> norms(int operationId);
-    // Inserts a row of the operation (id 0) or updates it, putting its id into `storedId`. An
-    // empty value is stored as null; the norm and the premium must be whole numbers and the
-    // price a number (a decimal comma reads as a point), none of them negative; the price at
-    // most kMaxNormPrice. Refused, naming the field, otherwise, and when the login may not
-    // edit the reference books.
+    // Inserts a row of the operation (id 0) or updates it, putting its id into `storedId`, under
+    // the operation's norms lock (lock_keys::norms). An empty value is stored as null; the norm
+    // and the premium must be whole numbers and the price a number of at most six places (a
+    // decimal comma reads as a point), none of them negative, read as number_text.h reads every
+    // typed number; the price at most kMaxNormPrice. Refused, naming the field, otherwise, and
+    // when the login may not edit the reference books.
     Outcome storeNorm(int operationId, const NormRow& row, int* storedId);
     // The checks of storeNorm, without writing.
     static Outcome checkNorm(const NormRow& row);

@@ -4,6 +4,8 @@
 #include "data_module.h"
 #include "entry_input.h"
 #include "messages.h"
+#include "number_text.h"
+#include "operations_list.h"
 #include "widgets.h"
 
 #include <QHBoxLayout>
@@ -13,12 +15,24 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+#include <limits>
 
 namespace {
 
 constexpr int kMostMatches = 30;
 
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// A count typed in the row, for the amount shown: empty is `blank`, anything else must read.
+std::optional<qint64> typedCount(const QLineEdit* field, qint64 blank)
+{
+    if (field->text().trimmed().isEmpty())
+        return blank;
+    const NumberReading reading =
+        readNumber(field->text(), NumberBounds::whole(0, std::numeric_limits<int>::max()));
+    return reading ? std::optional<qint64>(reading.units) : std::nullopt;
+}
 
 } // namespace
 
@@ -37,19 +51,35 @@ QuickEntryRow::QuickEntryRow(DataModule& dm, std::function<Target()> target, QWi
     saveButton->installEventFilter(this);
     workerEdit->setPlaceholderText(QStringLiteral("Рабочий: часть ФИО или номер"));
     operationEdit->setPlaceholderText(QStringLiteral("Операция: марка, вид"));
+    priceLabel = new QLabel(this);
+    priceLabel->setObjectName(QStringLiteral("quickPrice"));
+    priceLabel->setAccessibleName(QStringLiteral("Цена и сумма"));
+    priceLabel->setMinimumWidth(priceLabel->fontMetrics().horizontalAdvance(QStringLiteral("Цена 0000,0000 · Сумма 000000,0000")));
+    noticeLabel = new QLabel(this);
+    noticeLabel->setObjectName(QStringLiteral("quickNotice"));
+    noticeLabel->setAccessibleName(QStringLiteral("Изменения справочников"));
+    noticeLabel->setWordWrap(true);
+    noticeLabel->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+    noticeLabel->hide();
     setColourAsked(false);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(workerEdit, 3);
-    layout->addWidget(operationEdit, 4);
+    auto* fields = new QHBoxLayout;
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->addWidget(workerEdit, 3);
+    fields->addWidget(operationEdit, 4);
     for (QLineEdit* e : {quantityEdit, rejectsEdit, hoursEdit, colourEdit}) {
         auto* label = new QLabel(e->accessibleName(), this);
         label->setBuddy(e);
-        layout->addWidget(label);
-        layout->addWidget(e, 1);
+        fields->addWidget(label);
+        fields->addWidget(e, 1);
     }
-    layout->addWidget(saveButton);
+    fields->addWidget(saveButton);
+    fields->addWidget(priceLabel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addLayout(fields);
+    layout->addWidget(noticeLabel);
     setTabOrder(workerEdit, operationEdit);
     setTabOrder(operationEdit, quantityEdit);
     setTabOrder(quantityEdit, rejectsEdit);
@@ -73,11 +103,15 @@ QuickEntryRow::QuickEntryRow(DataModule& dm, std::function<Target()> target, QWi
         showMatches(workerEdit);
     });
     connect(operationEdit, &QLineEdit::textEdited, this, [this] {
-        operationIndex_ = -1;
+        operation_.reset();
         setColourAsked(false);
+        showPrice();
         showMatches(operationEdit);
     });
+    for (QLineEdit* e : {quantityEdit, rejectsEdit})
+        connect(e, &QLineEdit::textChanged, this, &QuickEntryRow::showPrice);
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
+    showPrice();
 }
 
 QLineEdit* QuickEntryRow::makeField(const QString& name, const QString& accessibleName, bool digits)
@@ -94,10 +128,24 @@ QLineEdit* QuickEntryRow::makeField(const QString& name, const QString& accessib
     return e;
 }
 
-void QuickEntryRow::readLists()
+bool QuickEntryRow::ensureLists(bool quietly)
 {
     if (listsRead_)
-        return;
+        return true;
+    QString changed;
+    const auto read = [&] {
+        readLists();
+        changed = findChoicesAgain();
+    };
+    if (!(quietly ? runQuietly(read) : runAction(dm_.db, read)))
+        return false;
+    showNotice(changed);
+    showPrice();
+    return changed.isEmpty();
+}
+
+void QuickEntryRow::readLists()
+{
     workers_.clear();
     operations_.clear();
     operationRows_.clear();
@@ -123,16 +171,68 @@ void QuickEntryRow::readLists()
     listsRead_ = true;
 }
 
+std::optional<QuickEntryRow::ChosenOperation> QuickEntryRow::chosenFrom(const Row& row)
+{
+    const std::optional<OperationChoice> choice = operationChoice(row, row[QStringLiteral("MARKA")].asString(), false, 1);
+    if (!choice)
+        return std::nullopt;
+    return ChosenOperation{choice->operationId, choice->productId, choice->basePrice, choice->text};
+}
+
+QString QuickEntryRow::findChoicesAgain()
+{
+    QStringList changed;
+    if (workerId_ != 0) {
+        const auto found = std::find_if(workers_.cbegin(), workers_.cend(),
+                                        [this](const MatchItem& w) { return w.id == workerId_; });
+        if (found == workers_.cend()) {
+            changed << QStringLiteral("Рабочий «%1» удален из справочника: выберите рабочего заново.")
+                           .arg(workerEdit->text());
+            workerId_ = 0;
+            workerEdit->clear();
+        } else {
+            workerEdit->setText(found->shown.section(QStringLiteral(" — "), 0, 0));
+        }
+    }
+    if (operation_) {
+        const ChosenOperation was = *operation_;
+        std::optional<ChosenOperation> now;
+        bool listed = false;
+        for (const Row& row : operationRows_)
+            if (row[QStringLiteral("id")].asInteger() == was.operationId
+                && row[QStringLiteral("i_id")].asInteger() == was.productId) {
+                listed = true;
+                now = chosenFrom(row);
+                break;
+            }
+        operation_ = now;
+        if (!now) {
+            changed << (listed ? kOperationPriceOutOfRange
+                               : QStringLiteral("Операции «%1» больше нет в справочнике: выберите операцию заново.")
+                                     .arg(was.text));
+            operationEdit->clear();
+            setColourAsked(false);
+        } else {
+            operationEdit->setText(now->text);
+            if (!(now->basePrice == was.basePrice))
+                changed << QStringLiteral("Норматив операции «%1» изменился: цена по нормативу %2 (была %3).")
+                               .arg(now->text, now->basePrice.toDisplayString(), was.basePrice.toDisplayString());
+        }
+    }
+    return changed.join(u' ');
+}
+
 void QuickEntryRow::showMatches(QLineEdit* field)
 {
-    if (!runAction(dm_.db, [this] { readLists(); }))
+    if (!ensureLists() && !listsRead_)
         return;
     const QString typed = field->text().trimmed();
     shownMatches_.clear();
-    if (field == workerEdit && !typed.isEmpty() && typed.toInt() > 0 && typed == QString::number(typed.toInt())) {
+    const NumberReading number = readNumber(typed, NumberBounds::whole(1, std::numeric_limits<int>::max()));
+    if (field == workerEdit && number) {
         // A worker's number takes that worker.
         for (int i = 0; i < workers_.size(); ++i)
-            if (workers_[i].id == typed.toInt())
+            if (workers_[i].id == number.units)
                 shownMatches_ << i;
     } else {
         shownMatches_ = matchingItems(field == workerEdit ? workers_ : operations_, typed, kMostMatches);
@@ -182,6 +282,11 @@ bool QuickEntryRow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut && watched == matchesOf_)
         hideMatches();
+    // Back in the row after "Обновить" or another copy's change: what changed is said at once.
+    // A failure is logged, not shown (a box would take the focus and bring it back here); the
+    // next keystroke or Enter meets it.
+    if (event->type() == QEvent::FocusIn && !listsRead_ && (workerId_ != 0 || operation_))
+        ensureLists(true);
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
@@ -221,7 +326,7 @@ void QuickEntryRow::enterPressed(QLineEdit* field)
     } else if (field == operationEdit) {
         if (highlighted >= 0 && !takeOperation(highlighted))
             return;
-        if (operationIndex_ >= 0)
+        if (operation_)
             quantityEdit->setFocus();
     } else if (field == quantityEdit) {
         rejectsEdit->setFocus();
@@ -244,17 +349,17 @@ void QuickEntryRow::takeWorker(int index)
 
 bool QuickEntryRow::takeOperation(int index)
 {
-    const Row& row = operationRows_[index];
-    const std::optional<OperationChoice> choice =
-        operationChoice(row, row[QStringLiteral("MARKA")].asString(), false, 1);
+    const std::optional<ChosenOperation> chosen = chosenFrom(operationRows_[index]);
     hideMatches();
-    if (!choice) {
+    if (!chosen) {
         msg::error(kOperationPriceOutOfRange, QStringLiteral("Ошибка"));
         return false;
     }
-    operationIndex_ = index;
-    operationEdit->setText(choice->text);
-    setColourAsked(isPaintOperation(choice->text));
+    operation_ = chosen;
+    operationEdit->setText(chosen->text);
+    setColourAsked(isPaintOperation(chosen->text));
+    showNotice({});
+    showPrice();
     return true;
 }
 
@@ -265,30 +370,56 @@ void QuickEntryRow::setColourAsked(bool asked)
         colourEdit->clear();
 }
 
+void QuickEntryRow::showNotice(const QString& text)
+{
+    noticeLabel->setText(text);
+    noticeLabel->setVisible(!text.isEmpty());
+}
+
+std::optional<Decimal4> QuickEntryRow::unitPrice(const Target& target) const
+{
+    // Priced as the operation picker prices it, for the register's day-off mark and shift.
+    return operation_ ? entryPrice(operation_->basePrice, target.dayOff, target.shiftNo) : std::nullopt;
+}
+
+void QuickEntryRow::showPrice()
+{
+    const std::optional<Decimal4> price = operation_ ? unitPrice(target_()) : std::nullopt;
+    if (!price) {
+        priceLabel->setText(QStringLiteral("Цена —"));
+        return;
+    }
+    const std::optional<qint64> quantity = typedCount(quantityEdit, 0), rejects = typedCount(rejectsEdit, 0);
+    const std::optional<Decimal4> amount =
+        quantity && rejects ? price->times(*quantity - *rejects) : std::optional<Decimal4>();
+    priceLabel->setText(QStringLiteral("Цена %1 · Сумма %2")
+                            .arg(price->toDisplayString(), amount ? amount->toDisplayString() : QStringLiteral("—")));
+}
+
 bool QuickEntryRow::save()
 {
     hideMatches();
+    // Lists read again at this Enter: what changed is shown, and the next Enter saves it.
+    if (!ensureLists())
+        return false;
     const Target target = target_();
     EntryValues values;
     values.workerId = workerId_;
     values.date = target.date;
     values.shiftNo = target.shiftNo;
-    std::optional<OperationChoice> choice;
-    if (operationIndex_ >= 0) {
-        const Row& row = operationRows_[operationIndex_];
-        // Priced as the operation picker prices it, for the register's day-off mark and shift.
-        choice = operationChoice(row, row[QStringLiteral("MARKA")].asString(), target.dayOff, target.shiftNo);
-        if (!choice) {
+    if (operation_) {
+        const std::optional<Decimal4> price = unitPrice(target);
+        if (!price || price->isNegative()) {
             msg::error(kOperationPriceOutOfRange, QStringLiteral("Ошибка"));
             return false;
         }
-        values.operationId = choice->operationId;
-        values.productId = choice->productId;
-        values.price = choice->price;
+        values.operationId = operation_->operationId;
+        values.productId = operation_->productId;
+        values.price = *price;
     }
     EntryTexts texts;
     texts.workerChosen = workerId_ != 0;
-    texts.operationChosen = choice.has_value();
+    texts.operationChosen = operation_.has_value();
     texts.quantity = quantityEdit->text();
     // An empty "Брак" is none.
     texts.rejects = rejectsEdit->text().trimmed().isEmpty() ? QStringLiteral("0") : rejectsEdit->text();
@@ -302,11 +433,22 @@ bool QuickEntryRow::save()
             at->setFocus();
         return false;
     }
-    if (!runCommand(dm_.db, [&] { return store_.add(values); }))
+    int entryId = 0;
+    const Outcome outcome =
+        runCommand(dm_.db, [&] { return store_.add(values, Pricing::ofNorm(target.dayOff), &entryId); });
+    if (!outcome) {
+        // Refused: a norm or an operation may have changed since the lists were read. They are
+        // read again, so that the row shows what the next Enter would save.
+        if (!outcome.refusal().isEmpty()) {
+            forgetLists();
+            ensureLists();
+        }
         return false;
+    }
     for (QLineEdit* e : {quantityEdit, rejectsEdit, hoursEdit})
         e->clear();
-    emit saved(values);
+    showNotice({});
+    emit saved(entryId, values);
     operationEdit->setFocus();
     operationEdit->selectAll();
     return true;
@@ -318,7 +460,9 @@ void QuickEntryRow::clearRow()
     for (QLineEdit* e : {workerEdit, operationEdit, quantityEdit, rejectsEdit, hoursEdit, colourEdit})
         e->clear();
     workerId_ = 0;
-    operationIndex_ = -1;
+    operation_.reset();
     setColourAsked(false);
+    showNotice({});
+    showPrice();
     workerEdit->setFocus();
 }

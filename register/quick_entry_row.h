@@ -4,15 +4,22 @@
 // Enter takes one and moves on; Enter in "Часы" (or in "Цвет" for a painting operation) saves
 // through the entry store with the entry dialog's checks and messages. Enter and Escape act on
 // the row only, never on the register.
+//
+// The row keeps what was chosen by key: the worker by id, the operation by its id and product
+// id with the lowest norm price it is priced from. It shows the unit price and the amount before
+// Enter; the save prices from the norm as stored in its own transaction and writes nothing when
+// that is not the price shown. When its lists are read again, each choice is found again by its
+// key: one that is gone is cleared and one whose norm changed is priced anew, and the row says
+// so in its notice line.
 #include "entry_matches.h"
 #include "entry_store.h"
-#include "operations_list.h"
 
 #include <QDate>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -30,12 +37,18 @@ public:
 
     QuickEntryRow(DataModule& dm, std::function<Target()> target, QWidget* parent = nullptr);
 
-    // The workers and operations the drop-downs search are read again at the next keystroke.
+    // The workers and operations are read again when the row is next used (a keystroke or the
+    // focus in one of its fields, Enter, a save), and its choices found again in them.
     void forgetLists() { listsRead_ = false; }
-    // Saves the row; true when the entry was written.
+    // Saves the row; true when the entry was written. Nothing is written when the lists had to
+    // be read again and a choice changed with them: the row says what changed, and the next
+    // save writes what it now shows.
     bool save();
     // Empties every field and the choices.
     void clearRow();
+    // Shows the unit price and the amount for the register's date, shift and day-off mark as
+    // they are now (the register calls it when they change; the row when its fields do).
+    void showPrice();
 
     QLineEdit* workerEdit;
     QLineEdit* operationEdit;
@@ -44,18 +57,36 @@ public:
     QLineEdit* hoursEdit;
     QLineEdit* colourEdit;
     QPushButton* saveButton;
+    QLabel* priceLabel;   // "Цена 12,6 · Сумма 478,8"
+    QLabel* noticeLabel;  // what changed when the lists were read again; hidden when nothing did
     QListWidget* matchList;  // the drop-down of the field typed in
 
 signals:
-    // An entry was written: the register re-reads its list and selects it.
-    void saved(const EntryValues& entry);
+    // An entry was written (its id): the register re-reads its list and selects it.
+    void saved(int entryId, const EntryValues& entry);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The operation chosen, by key, with the lowest norm price the row prices it from.
+    struct ChosenOperation {
+        int operationId = 0;
+        int productId = 0;
+        Decimal4 basePrice;
+        QString text;  // mark; kind of operation; product kind
+    };
+
     QLineEdit* makeField(const QString& name, const QString& accessibleName, bool digits);
+    // Reads the lists when they are not read, and finds the choices again in them; false when
+    // the lists could not be read or a choice changed (the notice line says which). A failure
+    // is shown, or only logged when `quietly`.
+    bool ensureLists(bool quietly = false);
     void readLists();
+    // The choice a row of the operations list makes; nullopt when its price does not fit.
+    static std::optional<ChosenOperation> chosenFrom(const Row& row);
+    // Finds the worker and the operation again by key; the notice of what changed, or empty.
+    QString findChoicesAgain();
     void showMatches(QLineEdit* field);
     void hideMatches();
     void moveHighlight(int step);
@@ -64,6 +95,9 @@ private:
     void takeWorker(int index);
     bool takeOperation(int index);
     void setColourAsked(bool asked);
+    void showNotice(const QString& text);
+    // The unit price of the chosen operation for the register's day-off mark and shift.
+    std::optional<Decimal4> unitPrice(const Target& target) const;
 
     DataModule& dm_;
     std::function<Target()> target_;
@@ -75,5 +109,5 @@ private:
     QVector<int> shownMatches_;   // indexes into workers_ or operations_
     QLineEdit* matchesOf_ = nullptr;
     int workerId_ = 0;
-    int operationIndex_ = -1;
+    std::optional<ChosenOperation> operation_;
 };

@@ -4,6 +4,7 @@
 #include "change_listener.h"
 #include "change_seam.h"
 #include "data_module.h"
+#include "date_range.h"
 #include "list_support.h"
 #include "live_view.h"
 #include "messages.h"
@@ -128,6 +129,7 @@ void RegisterWindow::buildControls()
     dateEdit->setObjectName(QStringLiteral("DateT"));
     dateEdit->setCalendarPopup(true);
     dateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dates::limit(dateEdit);
     dateEdit->setAccessibleName(QStringLiteral("Дата"));
     dayOffBox->setObjectName(QStringLiteral("CBox1"));
     entriesGrid->setObjectName(QStringLiteral("DBGrid2"));
@@ -150,7 +152,7 @@ void RegisterWindow::buildControls()
     buttons->addStretch();
     buttons->addWidget(exitButton);
     quickRow = new QuickEntryRow(dm_, [this] { return QuickEntryRow::Target{date(), dayOff(), shiftNo_}; }, this);
-    connect(quickRow, &QuickEntryRow::saved, this, &RegisterWindow::showSavedEntry);
+    connect(quickRow, &QuickEntryRow::saved, this, [this](int, const EntryValues& entry) { showSavedEntry(entry); });
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(entriesGrid, 1);
@@ -171,7 +173,10 @@ void RegisterWindow::buildControls()
     connect(&dateRest_, &QTimer::timeout, this, &RegisterWindow::changeDate);
     connect(dateEdit, &QDateEdit::dateChanged, this, [this] { dateRest_.start(); });
     dateEdit->installEventFilter(this);
-    connect(dayOffBox, &QCheckBox::toggled, this, [this] { paintDayOff(); });
+    connect(dayOffBox, &QCheckBox::toggled, this, [this] {
+        paintDayOff();
+        quickRow->showPrice();
+    });
     connect(entriesGrid, &QTableView::doubleClicked, this, [this] { toggleAcceptance(); });
     connect(addButton, &QPushButton::clicked, this, &RegisterWindow::addEntry);
     connect(changeButton, &QPushButton::clicked, this, &RegisterWindow::changeEntry);
@@ -390,6 +395,7 @@ void RegisterWindow::chooseShift(int shiftNo)
         shiftButton(shiftNo)->setChecked(true);
     model_->setDataset(dm_.shiftList(shiftNo));
     paintShiftButtons();
+    quickRow->showPrice();
 }
 
 void RegisterWindow::paintShiftButtons()

@@ -2,7 +2,9 @@
 
 #include "actions.h"
 #include "data_module.h"
+#include "date_range.h"
 #include "decimal4.h"
+#include "entry_input.h"
 #include "messages.h"
 #include "operation_text.h"
 #include "operations_list.h"
@@ -55,6 +57,7 @@ RepeatShiftDialog::RepeatShiftDialog(DataModule& dm, QWidget* parent) : QDialog(
     sourceDateEdit->setObjectName(QStringLiteral("sourceDate"));
     sourceDateEdit->setCalendarPopup(true);
     sourceDateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dates::limit(sourceDateEdit);
     sourceShiftBox = new QComboBox(this);
     sourceShiftBox->setObjectName(QStringLiteral("sourceShift"));
     sourceShiftBox->addItems({QStringLiteral("Смена №1"), QStringLiteral("Смена №2"), QStringLiteral("Смена №3"),
@@ -163,16 +166,17 @@ std::optional<QVector<EntryValues>> RepeatShiftDialog::checkedEntries()
         e.shiftNo = targetShift_;
         struct Number {
             Column column;
+            EntryField field;
             const char* title;
             int* target;
         };
-        for (const Number& n : {Number{Quantity, "Кол-во", &e.quantity}, Number{Rejects, "Брак", &e.rejects},
-                                Number{Hours, "Часы", &e.hours}}) {
-            bool ok = false;
-            *n.target = grid->item(r, n.column)->text().trimmed().toInt(&ok);
-            if (!ok) {
-                msg::error(QStringLiteral("Число в поле \"%1\" должно быть целым.").arg(QString::fromUtf8(n.title)),
-                           QStringLiteral("Ошибка"));
+        for (const Number& n : {Number{Quantity, EntryField::Quantity, "Кол-во", &e.quantity},
+                                Number{Rejects, EntryField::Rejects, "Брак", &e.rejects},
+                                Number{Hours, EntryField::Hours, "Часы", &e.hours}}) {
+            // The entry fields' one reading; a negative number is refused by the store's checks.
+            if (const auto fault = readEntryNumber(grid->item(r, n.column)->text(), n.field,
+                                                   QString::fromUtf8(n.title), *n.target)) {
+                msg::error(fault->message, QStringLiteral("Ошибка"));
                 grid->setCurrentCell(r, n.column);
                 return std::nullopt;
             }

@@ -56,11 +56,14 @@ Outcome RepeatShiftStore::write(const QVector<EntryValues>& entries, int* skippe
     if (entries.isEmpty())
         return Outcome::done();
     QList<QDate> dates;
-    QStringList keys, rows, values;
+    QList<int> operations;
+    QStringList keys, rows, values, norms;
     Params params{{QStringLiteral("vvod"), QDate::currentDate()}};
     for (int n = 0; n < entries.size(); ++n) {
         const EntryValues& e = entries[n];
         dates << e.date;
+        operations << e.operationId;
+        norms << lock_keys::norms(e.operationId);
         keys << lock_keys::entry(e.workerId, e.operationId, e.productId, e.date, e.shiftNo, e.colour);
         rows << lock_keys::timesheetRow(e.workerId, e.shiftNo, e.date.month(), e.date.year());
         values << valuesRow(n, e, params);
@@ -68,9 +71,20 @@ Outcome RepeatShiftStore::write(const QVector<EntryValues>& entries, int* skippe
     keys.sort();
     rows.sort();
     rows.removeDuplicates();
+    norms.sort();
+    norms.removeDuplicates();
     Transaction tx(db_);
-    // Locks in one order everywhere (lock_keys.h): the months, the entries' keys, the rows.
-    db_.lockKeys(lock_keys::timesheetMonths(dates), keys + rows);
+    // Locks in one order everywhere (lock_keys.h): the months and the operations' norms (shared),
+    // the entries' keys, the rows.
+    db_.lockKeys(lock_keys::timesheetMonths(dates) + norms, keys + rows);
+    // Every entry's operation as stored, read in one statement: the whole repeat is refused when
+    // one of them no longer fits its entry.
+    const QHash<int, StoredOperation> stored = lockStoredOperations(db_, operations);
+    for (const EntryValues& e : entries) {
+        const auto found = stored.constFind(e.operationId);
+        if (const auto fault = operationFault(e, found == stored.constEnd() ? nullptr : &*found))
+            return Outcome::refused(*fault);
+    }
     // Through the change seam: a history row for each entry written, a closed month refused.
     Change change{.kind = DataKind::Entry,
                   .action = ChangeAction::Add,

@@ -2,6 +2,7 @@
 
 #include "actions.h"
 #include "data_module.h"
+#include "date_range.h"
 #include "excel_book.h"
 #include "live_view.h"
 #include "widgets.h"
@@ -28,6 +29,7 @@ QDateEdit* makeDatePicker(const QString& name, QWidget* parent)
     picker->setObjectName(name);
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dates::limit(picker);
     return picker;
 }
 

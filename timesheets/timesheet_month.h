@@ -1,6 +1,8 @@
 #pragma once
 // One month of the monthly table: its dates run from the first day (included) to the first day
 // of the following month (excluded); the following month of December is January of the next year.
+#include "date_range.h"
+
 #include <QDate>
 #include <QStringList>
 
@@ -10,7 +12,8 @@ struct TimesheetMonth {
 
     static TimesheetMonth of(const QDate& date) { return {date.month(), date.year()}; }
     QDate first() const { return QDate(year, month, 1); }
-    QDate next() const { return first().addMonths(1); }
+    // Never past the program's dates (date_range.h): a month beyond them ends on 01.01.9999.
+    QDate next() const { return dates::monthAfter(first()); }
     int days() const { return first().daysInMonth(); }
 
     // "Январь".."Декабрь", as the month boxes list them.

@@ -2,6 +2,7 @@
 
 #include "actions.h"
 #include "data_module.h"
+#include "date_range.h"
 #include "excel_book.h"
 #include "live_view.h"
 #include "money_text.h"
@@ -275,12 +276,13 @@ void TimesheetWindow::chooseMonth(TimesheetMonth month)
     applyMonth();
 }
 
-// The years of the monthly table, today's year and `keep`, which is chosen. The box is never
-// empty, so no month is applied without a year.
+// The years of the monthly table within the program's dates (date_range.h), today's year and
+// `keep`, which is chosen. The box is never empty, so no month is applied without a year.
 void TimesheetWindow::fillYears(int keep)
 {
     QList<int> years;
     runAction(dm_.db, [&] { years = store_.years(); });
+    years.removeIf([](int year) { return year < dates::earliest().year() || year > dates::latest().year(); });
     years << QDate::currentDate().year() << keep;
     std::sort(years.begin(), years.end());
     years.erase(std::unique(years.begin(), years.end()), years.end());

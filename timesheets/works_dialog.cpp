@@ -4,9 +4,10 @@
 #include "data_module.h"
 #include "list_support.h"
 #include "messages.h"
+#include "number_text.h"
 
 #include <QCheckBox>
-#include <algorithm>
+#include <limits>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,6 +16,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+
+namespace {
+// The hours as their column holds them; worksFault then asks for 1 to 24.
+const NumberBounds kHoursBounds = NumberBounds::whole(0, std::numeric_limits<int>::max());
+} // namespace
 
 WorksDialog::WorksDialog(DataModule& dm, QWidget* parent)
     : QDialog(parent),
@@ -171,9 +177,8 @@ void WorksDialog::showPrice()
         priceFault_ = WorksStore::normPriceFault(text);
     }
     priceEdit->setText(price_ ? price_->toDisplayString() : QString());
-    bool ok = false;
-    const qint64 hours = hoursEdit->text().toLongLong(&ok);
-    const std::optional<Decimal4> sum = price_ && ok ? price_->times(hours) : std::nullopt;
+    const NumberReading hours = readNumber(hoursEdit->text(), kHoursBounds);
+    const std::optional<Decimal4> sum = price_ && hours ? price_->times(hours.units) : std::nullopt;
     amountEdit->setText(sum ? sum->toDisplayString() : QString());
 }
 
@@ -191,12 +196,19 @@ bool WorksDialog::checkInput(WorksValues& values)
     const std::optional<Decimal4> price = WorksStore::priceOf(*price_, dayOff_, nightBox->isChecked());
     if (!price)
         return refuse(QStringLiteral("Цена вне допустимых пределов."));
-    bool ok = false;
-    const qint64 hours = hoursEdit->text().trimmed().toLongLong(&ok);
+    const NumberReading hours = readNumber(hoursEdit->text(), kHoursBounds);
+    if (hours.fault == NumberFault::NotANumber && !hoursEdit->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("Число в поле \"Часы\" должно быть целым."));
     values.nomenclatureId = nomenclatureId_;
     values.workerId = workerId_;
-    // A number past the column's reach is refused as too many hours, no number as none.
-    values.hours = !ok ? 0 : int(std::clamp<qint64>(hours, -1, 25));
+    // Past the column's reach reads as too many hours, a minus sign as too few, nothing as none;
+    // worksFault says which.
+    switch (hours.fault) {
+    case NumberFault::None: values.hours = int(hours.units); break;
+    case NumberFault::AboveMost: values.hours = 25; break;
+    case NumberFault::BelowLeast: values.hours = -1; break;
+    case NumberFault::NotANumber: values.hours = 0; break;
+    }
     values.price = *price;
     values.dayOff = dayOff_;
     values.night = nightBox->isChecked();

@@ -2,6 +2,7 @@
 
 #include "actions.h"
 #include "data_module.h"
+#include "date_range.h"
 #include "live_view.h"
 #include "messages.h"
 #include "money_text.h"
@@ -79,6 +80,7 @@ void WorksList::buildControls()
     dateEdit->setObjectName(QStringLiteral("DTPcker1"));
     dateEdit->setCalendarPopup(true);
     dateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dates::limit(dateEdit);
     auto* dateLabel = new QLabel(QStringLiteral("Да&та:"), this);
     dateLabel->setBuddy(dateEdit);
     dayOffBox = new QCheckBox(QStringLiteral("В&ыходной"), this);

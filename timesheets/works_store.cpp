@@ -2,6 +2,7 @@
 
 #include "change_seam.h"
 #include "database.h"
+#include "date_range.h"
 #include "lock_keys.h"
 #include "month_rebuild.h"
 #include "timesheet_cell.h"
@@ -96,6 +97,8 @@ std::optional<QString> worksFault(const WorksValues& v, bool newRecord)
     if (v.nomenclatureId <= 0 || v.workerId <= 0 || (v.kind != 7777 && v.kind != 7778)
         || (newRecord && !v.date.isValid()))
         return QStringLiteral("Все поля должны быть заполнены!");
+    if (newRecord && !dates::inRange(v.date))
+        return dates::outOfRangeMessage();
     if (v.hours < 1)
         return QStringLiteral("Нужно завести количество!");
     if (v.hours > 24)

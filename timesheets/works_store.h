@@ -29,8 +29,9 @@ struct WorksValues {
 constexpr qint64 kMaxWorksPrice = 99999999999;
 
 // The first value a record may not hold, as the message the user reads; nullopt when it may
-// be stored: nomenclature, worker and a kind of works (7777 or 7778) chosen, a date (of a new
-// record), from 1 to 24 hours, a price from 0 to kMaxWorksPrice.
+// be stored: nomenclature, worker and a kind of works (7777 or 7778) chosen, a date of the
+// program's range (date_range.h) for a new record, from 1 to 24 hours, a price from 0 to
+// kMaxWorksPrice.
 std::optional<QString> worksFault(const WorksValues& values, bool newRecord);
 
 // The message when the record a user works on is no longer what the list showed.

@@ -1,7 +1,9 @@
 // The application core: connection settings, datasets and filters, the data module's
 // helpers, lost connections, the build check and the login.
 #include "actions.h"
+#include "bad_numbers.h"
 #include "data_module.h"
+#include "date_range.h"
 #include "decimal4.h"
 #include "lock_keys.h"
 #include "login_window.h"
@@ -11,9 +13,11 @@
 #include "russian.h"
 #include "sql_text.h"
 #include "test_database.h"
+#include "timesheet_month.h"
 #include "windows.h"
 
 #include <QAbstractButton>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -189,6 +193,87 @@ private slots:
         QVERIFY(!Decimal4::fromText("1,2,3"));
         QVERIFY(!Decimal4::fromText("abc"));
         QVERIFY(!Decimal4::fromText(""));
+    }
+
+    // One reader for every typed number: the text holds the number alone and its value lies in
+    // the field's bounds, both decided on the text, whatever its length.
+    void numbersRead_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("places");
+        QTest::addColumn<qint64>("least");
+        QTest::addColumn<qint64>("most");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<qint64>("units");
+        const qint64 intMax = std::numeric_limits<int>::max();
+        for (const BadNumber& bad : badNumbers())
+            QTest::newRow(bad.name) << bad.text << 0 << qint64(0) << intMax << int(bad.fault) << qint64(0);
+        QTest::newRow("blanks around") << " 7\t" << 0 << qint64(0) << qint64(24) << 0 << qint64(7);
+        QTest::newRow("leading zeros do not count") << "000000000000000000000012" << 0 << qint64(0) << qint64(24) << 0
+                                                    << qint64(12);
+        QTest::newRow("the column's largest") << "2147483647" << 0 << qint64(0) << intMax << 0 << intMax;
+        QTest::newRow("one past it") << "2147483648" << 0 << qint64(0) << intMax << int(NumberFault::AboveMost)
+                                     << qint64(0);
+        QTest::newRow("above the field's most") << "25" << 0 << qint64(0) << qint64(24)
+                                                << int(NumberFault::AboveMost) << qint64(0);
+        QTest::newRow("a plus sign") << "+5" << 0 << qint64(0) << qint64(24) << int(NumberFault::NotANumber)
+                                     << qint64(0);
+        QTest::newRow("nothing") << "  " << 0 << qint64(0) << qint64(24) << int(NumberFault::NotANumber) << qint64(0);
+        QTest::newRow("other digits") << "\u0663\uff11" << 0 << qint64(0) << qint64(24)
+                                      << int(NumberFault::NotANumber) << qint64(0);
+        QTest::newRow("a separator in a whole field") << "1,5" << 0 << qint64(0) << qint64(24)
+                                                      << int(NumberFault::NotANumber) << qint64(0);
+        QTest::newRow("comma") << "12,5" << 2 << qint64(0) << qint64(100000) << 0 << qint64(1250);
+        QTest::newRow("point, no whole part") << ".05" << 2 << qint64(0) << qint64(100000) << 0 << qint64(5);
+        QTest::newRow("more places than the field takes") << "12,555" << 2 << qint64(0) << qint64(100000)
+                                                           << int(NumberFault::NotANumber) << qint64(0);
+        QTest::newRow("two separators") << "1.5.79" << 2 << qint64(0) << qint64(100000)
+                                        << int(NumberFault::NotANumber) << qint64(0);
+        QTest::newRow("negative where the field takes it") << "-3,5" << 1 << qint64(-100) << qint64(100) << 0
+                                                           << qint64(-35);
+        QTest::newRow("below a negative least") << "-10,1" << 1 << qint64(-100) << qint64(100)
+                                                << int(NumberFault::BelowLeast) << qint64(0);
+        QTest::newRow("many digits, negative") << "-99999999999999999999" << 0 << qint64(-100) << qint64(100)
+                                               << int(NumberFault::BelowLeast) << qint64(0);
+    }
+    void numbersRead()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, places);
+        QFETCH(qint64, least);
+        QFETCH(qint64, most);
+        const NumberReading reading = readNumber(text, {places, least, most});
+        QTEST(int(reading.fault), "fault");
+        QTEST(reading.units, "units");
+    }
+
+    void numbersWrittenBack()
+    {
+        QCOMPARE(numberText(1250, 2), QStringLiteral("12.5"));
+        QCOMPARE(numberText(-125, 3), QStringLiteral("-0.125"));
+        QCOMPARE(numberText(8, 0), QStringLiteral("8"));
+        QCOMPARE(numberText(999999999000000, 6), QStringLiteral("999999999"));
+        QCOMPARE(readDecimal(u"12,3456", 4, Decimal4(), Decimal4::fromUnits(1000000))->toString(), QStringLiteral("12.3456"));
+        QVERIFY(!readDecimal(u"100,0001", 4, Decimal4(), Decimal4::fromUnits(1000000)));
+    }
+
+    // Every date the program takes is written by Qt and stored by the server, and so is the end
+    // of its last month; the month after is never computed past it.
+    void datesOfTheProgram()
+    {
+        QVERIFY(dates::inRange(QDate(1900, 1, 1)) && dates::inRange(QDate(9998, 12, 31)));
+        QVERIFY(!dates::inRange(QDate(1899, 12, 31)) && !dates::inRange(QDate(9999, 1, 1)) && !dates::inRange({}));
+        QCOMPARE((TimesheetMonth{12, 9998}).next(), QDate(9999, 1, 1));
+        QCOMPARE((TimesheetMonth{12, 9999}).next(), QDate(9999, 1, 1));
+        QCOMPARE((TimesheetMonth{2, 2024}).next(), QDate(2024, 3, 1));
+        QCOMPARE((TimesheetMonth{12, 2024}).next(), QDate(2025, 1, 1));
+        QCOMPARE(tdb->value("select :d::date", {{"d", (TimesheetMonth{12, 9999}).next()}}).toDate(), QDate(9999, 1, 1));
+        QDateEdit field;
+        dates::limit(&field);
+        field.setDate(QDate(9999, 12, 15));
+        QCOMPARE(field.date(), QDate(9998, 12, 31));
+        field.setDate(QDate(1800, 1, 1));
+        QCOMPARE(field.date(), QDate(1900, 1, 1));
     }
 
     void quotedTextRoundTrips()

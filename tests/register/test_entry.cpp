@@ -1,5 +1,7 @@
-// The entry dialog: completeness, duplicates, the written row and price, the timesheet
-// cells after adding and changing, and saves of one key from two connections at once.
+// The entry dialog: completeness, duplicates, the written row and price, the price made from the
+// norm as stored when the save runs, bad numbers and dates, the timesheet cells after adding and
+// changing, and saves of one key from two connections at once.
+#include "bad_numbers.h"
 #include "data_module.h"
 #include "entry_dialog.h"
 #include "message_recorder.h"
@@ -62,6 +64,9 @@ private slots:
         product = tdb->addProduct("КМ-1");
         plain = tdb->addOperation(tdb->addKind("Сборка"), product, 0);
         paint = tdb->addOperation(tdb->addKind("Покраска"), product, 1);
+        // The norm the pickers' choice (fill) is priced from.
+        tdb->addNorm(plain, 12.3457);
+        tdb->addNorm(paint, 12.3457);
     }
     void cleanup()
     {
@@ -195,6 +200,71 @@ private slots:
         QVERIFY(!dialog->save());
         QVERIFY(messages->last().contains(QStringLiteral("слишком велико")));
         QCOMPARE(tdb->count("select count(*) from accounts_dep.smena"), 0);
+    }
+
+    // Every bad number in "Кол-во" refused with the field's message, nothing written.
+    void badNumbersRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        for (const BadNumber& bad : badNumbers())
+            QTest::newRow(bad.name) << bad.text
+                                    << (bad.fault == NumberFault::NotANumber ? "Число в поле \"Кол-во\" должно быть целым."
+                                        : bad.fault == NumberFault::AboveMost ? "Число в поле \"Кол-во\" слишком велико."
+                                                                              : "Количество не может быть отрицательным.");
+    }
+    void badNumbersRefused()
+    {
+        QFETCH(QString, text);
+        fill(plain, text, "8");
+        QVERIFY(!dialog->save());
+        QTEST(messages->last(), "message");
+        QCOMPARE(tdb->count("select count(*) from accounts_dep.smena"), 0);
+        QCOMPARE(dialog->quantityEdit->text(), text);
+    }
+
+    // The date field keeps to the program's dates: the entry is written into one Qt writes and
+    // the server stores.
+    void dateKeepsToTheProgramsRange()
+    {
+        fill(plain, "5", "3");
+        dialog->dateEdit->setDate(QDate(9999, 12, 31));
+        QVERIFY(dialog->save());
+        fill(plain, "5", "3");
+        dialog->dateEdit->setDate(QDate(1752, 9, 14));
+        QVERIFY(dialog->save());
+        QCOMPARE(tdb->value("select string_agg(to_char(data, 'DD.MM.YYYY'), ',' order by data) from accounts_dep.smena")
+                     .toString(),
+                 QStringLiteral("01.01.1900,31.12.9998"));
+    }
+
+    // An operation chosen in this opening is priced from its norm as stored when the save runs:
+    // a norm changed meanwhile refuses the save, the dialog shows the new price, and the next save
+    // writes it. A change that does not choose its operation again keeps the stored price.
+    void priceFromTheNormAsStored()
+    {
+        fill(plain, "5", "3");
+        tdb->run("update accounts_dep.norm set price=20 where o_id=:o", {{"o", plain}});
+        QVERIFY(!dialog->save());
+        QCOMPARE(messages->texts(), QStringList{"Норматив операции изменился: цена теперь 20 (была 12,3457). Позиция не "
+                                                "записана; проверьте цену и запишите снова."});
+        QCOMPARE(tdb->count("select count(*) from accounts_dep.smena"), 0);
+        QCOMPARE(dialog->priceEdit->text(), QStringLiteral("20"));
+        QCOMPARE(dialog->basePriceEdit->text(), QStringLiteral("20"));
+        QVERIFY(dialog->save());
+        QCOMPARE(tdb->value("select cena from accounts_dep.smena").toDouble(), 20.0);
+
+        const int id = tdb->addEntry({worker, plain, kDay.addDays(1), 1, 1, 0, 5, 7.5});
+        dm->shiftList1.setParam("data", kDay.addDays(1));
+        dm->shiftList1.open();
+        QVERIFY(dm->shiftList1.locate("id", id));
+        whenShown([&] {
+            dialog->hoursEdit->setText("6");
+            QVERIFY(dialog->save());
+        });
+        dialog->openForChange(dm->shiftList1.currentRow(), 1);
+        QCOMPARE(tdb->value("select cena || '|' || time from accounts_dep.smena where id=:id", {{"id", id}}).toString(),
+                 QStringLiteral("7.5|6"));
     }
 
     void numbersOutOfRange_data()

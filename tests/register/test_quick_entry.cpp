@@ -1,12 +1,17 @@
 // The register's quick-entry row, driven by the keyboard alone: a worker and an operation found
-// by typed text, saved by Enter with the shift's price and the day cell, and the refusals that
-// leave the input and write nothing; "Повторить смену" into a day off with a duplicate skipped.
+// by typed text, saved by Enter with the shift's price and the day cell, the price and amount
+// shown before, the choices found again by key when the lists are read again while a second
+// connection changes the reference books, and the refusals that leave the input and write
+// nothing; "Повторить смену" into a day off with a duplicate skipped.
+#include "bad_numbers.h"
 #include "program_fixture.h"
 #include "quick_entry_row.h"
 #include "register_window.h"
 #include "repeat_shift_dialog.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -23,7 +28,7 @@ class QuickEntryTest : public FixtureTest {
 
     std::unique_ptr<RegisterWindow> reg;
     QuickEntryRow* row = nullptr;
-    int fedorov = 0, weld = 0, paint = 0;
+    int fedorov = 0, weld = 0, paint = 0, productX1 = 0;
 
     void type(QLineEdit* field, const QString& text)
     {
@@ -31,6 +36,26 @@ class QuickEntryTest : public FixtureTest {
         typeText(field, text);
     }
     void enter(QWidget* field) { QTest::keyClick(field, Qt::Key_Return); }
+    // Фёдорова Е.Ю. and the welding of МАРКА-Х1 chosen, 40 pieces, 2 rejects, 8 hours typed; the
+    // cursor in "Часы".
+    void fillWelding()
+    {
+        type(row->workerEdit, "Фёдорова");
+        enter(row->workerEdit);
+        type(row->operationEdit, "х1 свар");
+        enter(row->operationEdit);
+        typeText(row->quantityEdit, "40");
+        enter(row->quantityEdit);
+        typeText(row->rejectsEdit, "2");
+        enter(row->rejectsEdit);
+        typeText(row->hoursEdit, "8");
+    }
+    QString savedRow()
+    {
+        return tdb->value("select string_agg(w_id || '|' || o_id || '|' || i_id || '|' || cena, ',') from "
+                          "accounts_dep.smena")
+            .toString();
+    }
 
 private slots:
     void init()
@@ -39,8 +64,8 @@ private slots:
         tdb->addWorker("Федоров А.А.");
         fedorov = tdb->addWorker("Фёдорова Е.Ю.");
         tdb->addWorker("Алфёров Б.Б.");
-        const int product = tdb->addProduct("МАРКА-Х1");
-        weld = tdb->addOperation(tdb->addKind("Сварка шва"), product);
+        productX1 = tdb->addProduct("МАРКА-Х1");
+        weld = tdb->addOperation(tdb->addKind("Сварка шва"), productX1);
         tdb->addNorm(weld, 10.5);
         tdb->addNorm(weld, 12);
         paint = tdb->addOperation(tdb->addKind("Краска"), tdb->addProduct("МАРКА-Х2"));
@@ -93,13 +118,171 @@ private slots:
         QCOMPARE(tdb->count("select count(*) from accounts_dep.h_tabel where w_id=:w and smena=3 and d13=8",
                             {{"w", fedorov}}),
                  1);
-        // The entry is selected; the numbers are cleared, the worker stays, the cursor is on
-        // "Операция"; the register stays open.
-        QCOMPARE(dm->shiftList3.field("o_id").asInteger(), weld);
+    }
+
+    // Enter after the save: the saved entry is the one selected among the shift's others (its
+    // id, not a position); the numbers are cleared, the worker and the operation stay, and once
+    // the register has done its part the cursor is on "Операция", where the next Enter goes on to
+    // "Кол-во". No Enter ever reaches the register.
+    void enterAfterTheSave()
+    {
+        struct EnterCounter : QObject {
+            int seen = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::KeyPress
+                    && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return
+                        || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter))
+                    ++seen;
+                return false;
+            }
+        } register_;
+        reg->installEventFilter(&register_);
+        const int other = tdb->addWorker("Федоров А.А.");
+        tdb->addEntry({other, weld, kWednesday, 3, 1, 0, 1, 12.6});
+        tdb->addEntry({fedorov, paint, kWednesday, 3, 1, 0, 1, 3.6, 7});
+        reg->refresh();
+        fillWelding();
+        enter(row->hoursEdit);
+        QCOMPARE(messages->texts(), QStringList{});
+        const int saved = tdb->count("select id from accounts_dep.smena where w_id=:w and o_id=:o",
+                                     {{"w", fedorov}, {"o", weld}});
+        QCOMPARE(dm->shiftList3.recordCount(), 3);
+        QCOMPARE(dm->shiftList3.field("id").asInteger(), saved);
         QVERIFY(row->quantityEdit->text().isEmpty() && row->hoursEdit->text().isEmpty());
         QCOMPARE(row->workerEdit->text(), QStringLiteral("Фёдорова Е.Ю."));
+        QCoreApplication::processEvents();
         QVERIFY(row->operationEdit->hasFocus());
+        enter(row->operationEdit);
+        QVERIFY(row->quantityEdit->hasFocus());
+        QCOMPARE(row->operationEdit->text(), QStringLiteral("МАРКА-Х1; Сварка шва; Готовая продукция"));
+        QCOMPARE(row->priceLabel->text(), QStringLiteral("Цена 12,6 · Сумма 0"));
+        QCOMPARE(register_.seen, 0);
         QVERIFY(reg->isVisible());
+    }
+
+    // The unit price and the amount ((quantity − rejects) × price) before Enter, following the
+    // fields and the register's shift and day-off mark, as the save will price them.
+    void priceShownBeforeEnter()
+    {
+        QCOMPARE(row->priceLabel->text(), QStringLiteral("Цена —"));
+        fillWelding();
+        QCOMPARE(row->priceLabel->text(), QStringLiteral("Цена 12,6 · Сумма 478,8"));
+        reg->dayOffBox->setChecked(true);
+        QCOMPARE(row->priceLabel->text(), QStringLiteral("Цена 25,2 · Сумма 957,6"));
+        reg->chooseShift(4);
+        QCOMPARE(row->priceLabel->text(), QStringLiteral("Цена 31,5 · Сумма 1197"));
+        row->rejectsEdit->setText("41");
+        QCOMPARE(row->priceLabel->text(), QStringLiteral("Цена 31,5 · Сумма -31,5"));
+        row->rejectsEdit->setText("2");
+        enter(row->hoursEdit);
+        QCOMPARE(savedRow(), QStringLiteral("%1|%2|%3|31.5").arg(fedorov).arg(weld).arg(productX1));
+    }
+
+    // The lists read again ("Обновить") while a second connection changes the reference books:
+    // the choices are found again by key. The saved row has the chosen ids and the price stored
+    // when it is saved, or nothing is saved and the row says why; a second Enter then saves what
+    // the row shows.
+    void refills_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("readBefore");  // the lists read again before the change
+        QTest::addColumn<QString>("notice");   // in the row after the first Enter
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("price");    // of the one entry saved in the end; empty: none
+        QTest::newRow("an operation inserted before the chosen one")
+            << "insert" << false << "" << QStringList{} << "12.6";
+        QTest::newRow("the chosen operation deleted")
+            << "delete" << false
+            << "Операции «МАРКА-Х1; Сварка шва; Готовая продукция» больше нет в справочнике: выберите операцию заново."
+            << QStringList{"Все поля должны быть заполнены!"} << "";
+        QTest::newRow("its norm changed before the lists are read")
+            << "norm" << false << "Норматив операции «МАРКА-Х1; Сварка шва; Готовая продукция» изменился: цена по "
+                                  "нормативу 11 (была 10,5)."
+            << QStringList{} << "13.2";
+        QTest::newRow("its norm changed between the reading and Enter")
+            << "norm" << true << "Норматив операции «МАРКА-Х1; Сварка шва; Готовая продукция» изменился: цена по "
+                                 "нормативу 11 (была 10,5)."
+            << QStringList{"Норматив операции изменился: цена теперь 13,2 (была 12,6). Позиция не записана; "
+                           "проверьте цену и запишите снова."}
+            << "13.2";
+    }
+    void refills()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, readBefore);
+        QFETCH(QString, notice);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, price);
+        fillWelding();
+        QCOMPARE(row->priceLabel->text(), QStringLiteral("Цена 12,6 · Сумма 478,8"));
+        reg->refresh();
+        if (readBefore) {
+            row->quantityEdit->setFocus();  // back in the row: the lists are read again
+            row->hoursEdit->setFocus();
+            QVERIFY(row->noticeLabel->isHidden());
+        }
+        if (change == "insert") {
+            const int before = tdb->addOperation(tdb->addKind("Гибка"), tdb->addProduct("АА-0"));
+            tdb->addNorm(before, 1);
+        } else if (change == "delete") {
+            tdb->run("delete from accounts_dep.oper where id=:o", {{"o", weld}});
+        } else {
+            tdb->run("update accounts_dep.norm set price=11 where o_id=:o and price=10.5", {{"o", weld}});
+        }
+        enter(row->hoursEdit);
+        QCOMPARE(row->noticeLabel->text(), notice);
+        QCOMPARE(row->noticeLabel->isVisible(), !notice.isEmpty());
+        if (tdb->count("select count(*) from accounts_dep.smena") == 0)
+            enter(row->hoursEdit);
+        QCOMPARE(this->messages->texts(), messages);
+        QCOMPARE(savedRow(), price.isEmpty() ? QString()
+                                             : QStringLiteral("%1|%2|%3|%4").arg(fedorov).arg(weld).arg(productX1).arg(price));
+        if (!price.isEmpty())
+            QCOMPARE(row->noticeLabel->isVisible(), false);
+    }
+
+    // Every bad number of the hours, and one of the quantity, refused with the field's message;
+    // nothing written, the text kept.
+    void badNumbers_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("hours");
+        QTest::addColumn<QString>("message");
+        for (const BadNumber& bad : ::badNumbers())
+            QTest::newRow(bad.name) << "40" << bad.text
+                                    << (bad.fault == NumberFault::NotANumber ? "Число в поле \"Время\" должно быть целым."
+                                        : bad.fault == NumberFault::AboveMost ? "Число в поле \"Время\" слишком велико."
+                                                                              : "Время должно быть от 0 до 24 часов.");
+        QTest::newRow("quantity with a NUL") << QStringLiteral("4") + QChar(u'\0') << "8"
+                                             << "Число в поле \"Кол-во\" должно быть целым.";
+    }
+    void badNumbers()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, hours);
+        QFETCH(QString, message);
+        fillWelding();
+        row->quantityEdit->setText(quantity);
+        row->hoursEdit->setText(hours);
+        enter(row->hoursEdit);
+        QCOMPARE(messages->texts(), QStringList{message});
+        QCOMPARE(tdb->count("select count(*) from accounts_dep.smena"), 0);
+        QCOMPARE(row->hoursEdit->text(), hours);
+    }
+
+    // The register's date keeps to the program's dates: a date past them is not taken, and the
+    // row saves into a date that Qt writes and the server stores.
+    void dateOfTheProgram()
+    {
+        reg->dateEdit->setDate(QDate(9999, 12, 31));
+        reg->changeDate();
+        QCOMPARE(reg->date(), QDate(9998, 12, 31));
+        fillWelding();
+        enter(row->hoursEdit);
+        QCOMPARE(messages->texts(), QStringList{});
+        QCOMPARE(tdb->value("select to_char(data, 'DD.MM.YYYY') from accounts_dep.smena").toString(),
+                 QStringLiteral("31.12.9998"));
     }
 
     // A worker's number takes that worker; a painting operation asks for the colour, and Enter

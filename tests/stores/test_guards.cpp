@@ -8,6 +8,7 @@
 #include "products_store.h"
 #include "program_fixture.h"
 #include "register_store.h"
+#include "repeat_shift_store.h"
 #include "workers_store.h"
 #include "works_dialog.h"
 #include "works_list.h"
@@ -70,6 +71,7 @@ private slots:
         group = tdb->addGroup("Стеллажи");
         product = tdb->addProduct("КМ-1", group);
         operation = tdb->addOperation(tdb->addKind("Сборка"), product);
+        tdb->addNorm(operation, 8);
     }
     void cleanup() { dropFixture(); }
 
@@ -114,6 +116,95 @@ private slots:
         QCOMPARE(store.change(stored("accounts_dep.smena", id), bad).refusal(), message);
         QCOMPARE(contents("accounts_dep.smena"), before);
         QCOMPARE(tdb->count("select count(*) from accounts_dep.h_tabel"), 0);
+    }
+
+    // What the reference books store decides, inside the write's transaction: the operation
+    // belongs to the entry's product (a norm exists for the pair), a colour only for a painting
+    // operation, a price made from the norm only when it is the norm's; and a date the program
+    // takes. The entry store's add and change and the repeat of a shift refuse alike, nothing
+    // written; the rows allowed are written by all three.
+    void entryAgainstTheReferenceBooks_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("message");
+        const QString notOfProduct = "Операция не относится к изделию позиции: для этой пары нет нормативов.";
+        QTest::newRow("an operation of another product") << "other product" << notOfProduct;
+        QTest::newRow("an operation without norms") << "no norms" << notOfProduct;
+        QTest::newRow("no such operation") << "gone" << "Такой операции нет в справочнике. Выберите операцию заново.";
+        QTest::newRow("a colour for no painting") << "colour" << "Цвет указывается только для операции покраски.";
+        QTest::newRow("a price the norm does not give")
+            << "price" << "Норматив операции изменился: цена теперь 8 (была 9). Позиция не записана; проверьте цену и "
+                          "запишите снова.";
+        QTest::newRow("a date past the program's") << "9999" << "Дата должна быть от 01.01.1900 до 31.12.9998.";
+        QTest::newRow("a date before it") << "1899" << "Дата должна быть от 01.01.1900 до 31.12.9998.";
+        QTest::newRow("a colour of a painting kind") << "paint kind" << "";
+        QTest::newRow("a colour of a painting mark") << "paint mark" << "";
+        QTest::newRow("the norm's price of a day off") << "day off" << "";
+    }
+    void entryAgainstTheReferenceBooks()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, message);
+        const int otherProduct = tdb->addProduct("КМ-2");
+        const int otherOperation = tdb->addOperation(tdb->addKind("Резка"), otherProduct);
+        tdb->addNorm(otherOperation, 8);
+        const int paintKind = tdb->addOperation(tdb->addKind("Окраска краской"), product, 1);
+        tdb->addNorm(paintKind, 8);
+        const int paintMark = tdb->addOperation(tdb->addKind("Сушка"), tdb->addProduct("Краска-ПФ"));
+        tdb->addNorm(paintMark, 8);
+        EntryValues v = goodEntry();
+        Pricing pricing;
+        if (entry == "other product")
+            v.operationId = otherOperation;
+        else if (entry == "no norms")
+            v.operationId = tdb->addOperation(tdb->addKind("Гибка"), product);
+        else if (entry == "gone")
+            v.operationId = otherOperation + 1000;
+        else if (entry == "colour")
+            v.colour = 3005;
+        else if (entry == "price") {
+            v.price = *Decimal4::fromText("9");
+            pricing = Pricing::ofNorm(false);
+        } else if (entry == "9999")
+            v.date = QDate(9999, 1, 1);
+        else if (entry == "1899")
+            v.date = QDate(1899, 12, 31);
+        else if (entry == "paint kind") {
+            v.operationId = paintKind;
+            v.colour = 3005;
+        } else if (entry == "paint mark") {
+            v.operationId = paintMark;
+            v.productId = tdb->value("select i_id from accounts_dep.oper where id=:o", {{"o", paintMark}}).toInt();
+            v.colour = 1;
+        } else {
+            v.price = *Decimal4::fromText("16");
+            pricing = Pricing::ofNorm(true);
+        }
+        const int id = tdb->addEntry({worker, operation, kDay.addDays(-1), 2, 5, 0, 8, 8});
+        const QString before = contents("accounts_dep.smena");
+        EntryStore store(dm->db);
+        int added = 0;
+        QCOMPARE(store.add(v, pricing, &added).refusal(), message);
+        EntryValues changed = v;
+        changed.shiftNo = 2;
+        QCOMPARE(store.change(stored("accounts_dep.smena", id), changed, pricing).refusal(), message);
+        EntryValues repeated = v;
+        repeated.shiftNo = 3;
+        int skipped = -1;
+        // The repeat writes what it is given at its price: only the reference books and the date.
+        if (entry != "price" && entry != "day off")
+            QCOMPARE(RepeatShiftStore(dm->db).write({goodEntry(), repeated}, &skipped).refusal(), message);
+        if (!message.isEmpty()) {
+            QCOMPARE(contents("accounts_dep.smena"), before);
+            QCOMPARE(tdb->count("select count(*) from accounts_dep.h_tabel"), 0);
+            return;
+        }
+        QCOMPARE(tdb->value("select o_id || '|' || color || '|' || cena from accounts_dep.smena where id=:id",
+                            {{"id", added}})
+                     .toString(),
+                 QStringLiteral("%1|%2|%3").arg(v.operationId).arg(v.colour).arg(v.price.toString()));
+        QCOMPARE(tdb->count("select count(*) from accounts_dep.smena where o_id=:o", {{"o", v.operationId}}),
+                 entry == "day off" ? 2 : 3);
     }
 
     void worksValues_data()

@@ -1,6 +1,7 @@
 // The works list and dialog: the price with its factors, the refusals in order, the day cells
 // after add, change and delete, a record changed meanwhile, a failed save, the month's average
-// piece-rate prices.
+// piece-rate prices, bad numbers and the last month of the program's dates.
+#include "bad_numbers.h"
 #include "program_fixture.h"
 #include "works_dialog.h"
 #include "works_list.h"
@@ -140,6 +141,12 @@ private slots:
         QTest::newRow("NaN norm price") << true << true << "5" << "Цена нормы вида работ не является числом." << qQNaN();
         QTest::newRow("infinite norm price") << true << true << "5" << "Цена вне допустимых пределов." << qInf();
         QTest::newRow("norm price 1e308") << true << true << "5" << "Цена вне допустимых пределов." << 1e308;
+        for (const BadNumber& bad : badNumbers())
+            QTest::newRow(bad.name) << true << true << bad.text
+                                    << (bad.fault == NumberFault::NotANumber ? "Число в поле \"Часы\" должно быть целым."
+                                        : bad.fault == NumberFault::AboveMost ? "Количество часов не может быть больше 24."
+                                                                              : "Нужно завести количество!")
+                                    << 100.0;
     }
     void refusalsInOrder()
     {
@@ -294,6 +301,21 @@ private slots:
         QCOMPARE(price(household), QStringLiteral("1.0000"));
         QVERIFY(list->records.locate("id", plain));
         QCOMPARE(list->records["summ"].asString(), QStringLiteral("62.5200"));
+    }
+
+    // December 9999 is past the program's dates: the date field takes 31.12.9998 at most, whose
+    // month ends on 01.01.9999, and "Расчитать ср.сд." of that month runs without an error.
+    void lastMonthOfTheProgram()
+    {
+        const QDate last(9998, 12, 31);
+        const int record = tdb->addWorks({antonov, last, 7778, 4, 1, 0, item});
+        list->dateEdit->setDate(QDate(9999, 12, 15));
+        QCOMPARE(list->date(), last);
+        list->recomputeAveragePrices();
+        QCOMPARE(messages->texts(), QStringList{});
+        QCOMPARE(tdb->value("select price::text from accounts_dep.fatigue where id=:id", {{"id", record}}).toString(),
+                 QStringLiteral("0.0000"));
+        QCOMPARE(list->records.recordCount(), 1);
     }
 
     // The day-off mark follows the date from the moment the list opens.
