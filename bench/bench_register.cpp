@@ -152,8 +152,9 @@ void referenceDelete(Database& db, const Row& shown)
 
 // ---------------------------------------------------------------------------------------------
 
-// The entries the save and delete measures write: one worker, day and shift of the history, an
-// operation of the day's price, a colour tag of their own for every entry (no duplicate).
+// The entries the save and delete measures write: one worker, day and shift of the history, a
+// painting operation (which takes a colour) at its price, a colour tag of their own for every
+// entry (no duplicate).
 struct EntryPlace {
     EntryValues base;
     int nextColour = 900000;
@@ -162,7 +163,7 @@ struct EntryPlace {
     {
         const QDate day = data::workingDay(0);
         QSqlQuery q = db.exec(QStringLiteral("select s.w_id, s.smena, op.id, op.i_id, op.price from accounts_dep.smena s, "
-                                             "bench.op op where s.data=:d and s.smena<4 and op.n=0 order by s.data, s.smena, s.w_id limit 1"),
+                                             "bench.op op where s.data=:d and s.smena<4 and op.painting order by s.data, s.smena, s.w_id, op.n limit 1"),
                               {{QStringLiteral("d"), day}});
         if (!q.next())
             throw std::runtime_error("no register entry on the measured day");

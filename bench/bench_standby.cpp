@@ -57,13 +57,14 @@ ConnectionSettings standbySettings()
     return s;
 }
 
-// One entry a client saves: its own worker, a day of the history's last full week, shift 1.
+// One entry a client saves: its own worker, a day of the history's last full week, shift 1, a
+// painting operation (the saves take colours of their own).
 std::vector<EntryValues> clientEntries(Database& db)
 {
     const QDate day = bench::data::workingDay(0);
     QSqlQuery q = db.exec(QStringLiteral("select w.id, op.id, op.i_id, op.price from (select distinct w_id as id from "
                                          "accounts_dep.smena where data=:d order by 1 limit :n) w, "
-                                         "(select id, i_id, price from bench.op where n=0 limit 1) op"),
+                                         "(select id, i_id, price from bench.op where painting order by n limit 1) op"),
                           {{QStringLiteral("d"), day}, {QStringLiteral("n"), kClients}});
     std::vector<EntryValues> entries;
     while (q.next()) {

@@ -206,13 +206,15 @@ int main(int argc, char** argv)
     TestDatabase tdb;
     for (int w = 1; w <= kWorkers; ++w)
         tdb.addWorker(QStringLiteral("Рабочий %1").arg(w));
-    const int kind = tdb.addKind(QStringLiteral("Сборка"));
+    // A painting kind: the clients write colours 0 and 1; each operation has its norm.
+    const int kind = tdb.addKind(QStringLiteral("Покраска"));
     for (int o = 1; o <= kOperations; ++o) {
         const int product = tdb.addProduct(QStringLiteral("Изделие %1").arg(o));
         if (tdb.addOperation(kind, product) != o || product != o) {
             std::fprintf(stderr, "the fixture expects operation n on product n\n");
             return 1;
         }
+        tdb.addNorm(o, 10);
     }
     tdb.db().exec(auditSetUp());
 

@@ -389,6 +389,7 @@ private slots:
         v.workerId = w;
         v.productId = p;
         v.operationId = plain.addOperation(plain.addKind("Сборка"), p);
+        plain.addNorm(v.operationId, 8);
         QVERIFY(EntryStore(other.db).add(v));
         QVERIFY(rebuildMonth(other.db, MonthRows::PieceWork, kMarch));
         QVERIFY(RegisterStore(other.db).deleteEntry(

@@ -66,6 +66,7 @@ class HistoryWindowsTest : public QObject {
         group = tdb->addGroup("Стеллажи");
         product = tdb->addProduct("КМ-1", group);
         operation = tdb->addOperation(tdb->addKind("Сборка"), product);
+        tdb->addNorm(operation, 8);
         tdb->addKind("Хоз. работы", 7777);
         windows = std::make_unique<Windows>();
         QVERIFY(windows->start({tdb->settings().database, tdb->settings().host}, {20240301, 3600}));

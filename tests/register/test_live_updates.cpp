@@ -73,6 +73,7 @@ private slots:
     {
         makeFixture();
         operation = tdb->addOperation(tdb->addKind("Сборка"), tdb->addProduct("КМ-1"));
+        tdb->addNorm(operation, 8);
         workers.clear();
         for (int n = 0; n < 60; ++n) {
             workers << tdb->addWorker(QStringLiteral("Рабочий %1").arg(n, 2, 10, QChar(u'0')));

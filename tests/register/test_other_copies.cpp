@@ -54,6 +54,7 @@ private slots:
         w3 = tdb->addWorker("Волков");
         product = tdb->addProduct("КМ-1");
         operation = tdb->addOperation(tdb->addKind("Сборка"), product);
+        tdb->addNorm(operation, 8);
         // The entry both copies see, saved through the program so its cell is right.
         QVERIFY(EntryStore(dm->db).add(valuesFor(w1, kDay, 8)));
         entry = tdb->value("select id from accounts_dep.smena").toInt();
@@ -143,8 +144,10 @@ private slots:
     void dayCellThatWouldOverflow()
     {
         tdb->addEntry({w1, operation, kDay, 1, 1, 0, 2147483647, 1, 5});
+        // Another operation of the day, so that the key is not taken.
         EntryValues another = valuesFor(w1, kDay, 3);
-        another.colour = 1;
+        another.operationId = tdb->addOperation(tdb->addKind("Резка"), product);
+        tdb->addNorm(another.operationId, 8);
         const Outcome outcome = EntryStore(dm->db).add(another);
         QVERIFY(!outcome);
         QVERIFY2(outcome.refusal().contains(QStringLiteral("не помещаются в табель")), qPrintable(outcome.refusal()));

@@ -225,6 +225,9 @@ private slots:
         for (const QString& statement : {rebuildStatements(rows).remove, rebuildStatements(rows).insert})
             rebuilding->execute(statement, rebuildParams(march));
 
+        // A colour of its own keeps the entry apart from the day's others: a painting operation.
+        const int painting = tdb->addOperation(tdb->addKind("Покраска"), product);
+        tdb->addNorm(painting, 1);
         bool saved = false;
         std::thread saving([&] {
             auto own = connect(settings, "saving");
@@ -240,7 +243,7 @@ private slots:
             } else {
                 EntryValues v;
                 v.workerId = a;
-                v.operationId = op;
+                v.operationId = painting;
                 v.productId = product;
                 v.price = *Decimal4::fromText("1");
                 v.quantity = 1;
