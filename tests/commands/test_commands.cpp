@@ -1,6 +1,7 @@
 // The commands of the executable, run as payroll's cron runs them: the files they write against
 // the windows' own files of the same month, and each way they end with their exit codes and
 // sentences.
+#include "bad_numbers.h"
 #include "band_report.h"
 #include "by_shift_window.h"
 #include "month_check.h"
@@ -232,6 +233,23 @@ private slots:
         QTest::newRow("a period that ends before it starts")
             << QStringList{"report", "workers", "--from", "2024-03-01", "--to", "2024-02-01", "--login", "7391"} << ""
             << "" << 2 << "Начало периода (--from) должно быть раньше его конца (--to).";
+        // Past the program's dates: December 9999 would end in a year Qt cannot write.
+        QTest::newRow("December 9999")
+            << QStringList{"export", "timesheet", "--month", "9999-12", "--kind", "general", "--login", "7391"} << ""
+            << "" << 2
+            << "Месяц --month должен быть от 1900-01 до 9998-12.";
+        QTest::newRow("a period ending past 9999-01-01")
+            << QStringList{"report", "workers", "--from", "9998-12-01", "--to", "9999-01-02", "--login", "7391"} << ""
+            << "" << 2 << "Дата --to должна быть от 1900-01-01 до 9999-01-01.";
+        QTest::newRow("a period before 1900")
+            << QStringList{"report", "workers", "--from", "1899-12-31", "--to", "1900-02-01", "--login", "7391"} << ""
+            << "" << 2 << "Дата --from должна быть от 1900-01-01 до 9998-12-31.";
+        // An argument cannot hold a NUL: the other bad numbers.
+        for (const BadNumber& bad : badNumbers())
+            if (!bad.text.contains(QChar(u'\0')))
+                QTest::newRow(qPrintable(QStringLiteral("worker %1").arg(QString::fromUtf8(bad.name))))
+                    << QStringList{"statement", "--month", "2024-03", "--worker=" + bad.text, "--login", "7391"} << ""
+                    << "" << 2 << "Номер рабочего (--worker) должен быть целым положительным числом.";
     }
     void refusalsLeaveTheFileAlone()
     {

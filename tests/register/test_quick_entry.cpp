@@ -374,6 +374,34 @@ private slots:
                  1);
     }
 
+    // A bad number in a cell of "Повторить смену" is refused with the field's message, nothing
+    // written.
+    void repeatShiftBadNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        for (const BadNumber& bad : ::badNumbers())
+            QTest::newRow(bad.name) << bad.text
+                                    << (bad.fault == NumberFault::NotANumber ? "Число в поле \"Кол-во\" должно быть целым."
+                                        : bad.fault == NumberFault::AboveMost ? "Число в поле \"Кол-во\" слишком велико."
+                                                                              : "Количество не может быть отрицательным.");
+    }
+    void repeatShiftBadNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        tdb->addEntry({fedorov, weld, QDate(2024, 3, 12), 1, 5, 1, 8, 10.5});
+        RepeatShiftDialog dialog(*dm);
+        whenShown([&] {
+            dialog.grid->item(0, RepeatShiftDialog::Quantity)->setText(text);
+            QVERIFY(!dialog.save());
+            dialog.reject();
+        });
+        QVERIFY(!dialog.openFor(kWednesday, false, 1));
+        QCOMPARE(messages->texts(), QStringList{message});
+        QCOMPARE(tdb->count("select count(*) from accounts_dep.smena"), 1);
+    }
+
     // A cancelled repeat writes nothing.
     void repeatCancelled()
     {
