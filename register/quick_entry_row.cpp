@@ -345,6 +345,7 @@ void QuickEntryRow::takeWorker(int index)
     const QString shown = workers_[index].shown;
     workerEdit->setText(shown.section(QStringLiteral(" — "), 0, 0));
     hideMatches();
+    showNotice({});
 }
 
 bool QuickEntryRow::takeOperation(int index)
