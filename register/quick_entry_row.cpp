@@ -24,6 +24,21 @@ constexpr int kMostMatches = 30;
 
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
+// The reference books the row's lists show or price from.
+bool listsShow(DataKind kind)
+{
+    switch (kind) {
+    case DataKind::Worker:
+    case DataKind::Product:
+    case DataKind::Operation:
+    case DataKind::OperationKind:
+    case DataKind::Norm:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A count typed in the row, for the amount shown: empty is `blank`, anything else must read.
 std::optional<qint64> typedCount(const QLineEdit* field, qint64 blank)
 {
@@ -111,6 +126,28 @@ QuickEntryRow::QuickEntryRow(DataModule& dm, std::function<Target()> target, QWi
     for (QLineEdit* e : {quantityEdit, rejectsEdit})
         connect(e, &QLineEdit::textChanged, this, &QuickEntryRow::showPrice);
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
+    // Another copy's change of the reference books the row lists or prices from, or a
+    // reconnection: a choice in the row is found again at once, so that the row shows what the
+    // save will take.
+    refill_ = new Gathered(
+        [this] {
+            if (!dm_.db.inTransaction())
+                ensureLists(true);
+        },
+        this);
+    const auto refillChoices = [this] {
+        if (!listsRead_ && isVisible() && (workerId_ != 0 || operation_))
+            refill_->request();
+    };
+    connect(&dm_.changes, &ChangeListener::changed, this, [this, refillChoices](const ChangeNotice& notice) {
+        if (listsShow(notice.kind))
+            forgetLists();
+        refillChoices();
+    });
+    connect(&dm_.changes, &ChangeListener::reconnected, this, [this, refillChoices] {
+        forgetLists();
+        refillChoices();
+    });
     showPrice();
 }
 

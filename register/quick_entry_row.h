@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+class Gathered;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -38,7 +39,8 @@ public:
     QuickEntryRow(DataModule& dm, std::function<Target()> target, QWidget* parent = nullptr);
 
     // The workers and operations are read again when the row is next used (a keystroke or the
-    // focus in one of its fields, Enter, a save), and its choices found again in them.
+    // focus in one of its fields, Enter, a save), and its choices found again in them; at once
+    // when another copy's change arrives while something is chosen.
     void forgetLists() { listsRead_ = false; }
     // Saves the row; true when the entry was written. Nothing is written when the lists had to
     // be read again and a choice changed with them: the row says what changed, and the next
@@ -108,6 +110,7 @@ private:
     QVector<Row> operationRows_;  // beside operations_, one per item
     QVector<int> shownMatches_;   // indexes into workers_ or operations_
     QLineEdit* matchesOf_ = nullptr;
+    Gathered* refill_ = nullptr;  // the lists read again after another copy's change
     int workerId_ = 0;
     std::optional<ChosenOperation> operation_;
 };

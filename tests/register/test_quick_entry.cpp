@@ -4,6 +4,7 @@
 // connection changes the reference books, and the refusals that leave the input and write
 // nothing; "Повторить смену" into a day off with a duplicate skipped.
 #include "bad_numbers.h"
+#include "operations_store.h"
 #include "program_fixture.h"
 #include "quick_entry_row.h"
 #include "register_window.h"
@@ -206,6 +207,9 @@ private slots:
             << QStringList{"Норматив операции изменился: цена теперь 13,2 (была 12,6). Позиция не записана; "
                            "проверьте цену и запишите снова."}
             << "13.2";
+        // Another copy saves the norm while the cursor stays in the row: the row reads its lists
+        // at once and shows the new price before Enter, which saves it.
+        QTest::newRow("another copy's norm, live") << "live norm" << false << "" << QStringList{} << "13.2";
     }
     void refills()
     {
@@ -216,7 +220,20 @@ private slots:
         QFETCH(QString, price);
         fillWelding();
         QCOMPARE(row->priceLabel->text(), QStringLiteral("Цена 12,6 · Сумма 478,8"));
-        reg->refresh();
+        if (change == "live norm") {
+            QVERIFY(dm->changes.start());
+            DataModule other;
+            other.db.open(tdb->settings());
+            other.db.loginRole = Role::FullRights;
+            const int norm = tdb->value("select id from accounts_dep.norm where o_id=:o and price=10.5", {{"o", weld}}).toInt();
+            int stored = 0;
+            QVERIFY(OperationsStore(other).storeNorm(weld, {norm, "1", "11", "0"}, &stored));
+            QTRY_COMPARE(row->priceLabel->text(), QStringLiteral("Цена 13,2 · Сумма 501,6"));
+            QVERIFY(row->noticeLabel->text().startsWith("Норматив операции «МАРКА-Х1; Сварка шва; Готовая продукция» изменился"));
+            QVERIFY(row->hoursEdit->hasFocus());
+        } else {
+            reg->refresh();
+        }
         if (readBefore) {
             row->quantityEdit->setFocus();  // back in the row: the lists are read again
             row->hoursEdit->setFocus();
@@ -227,7 +244,7 @@ private slots:
             tdb->addNorm(before, 1);
         } else if (change == "delete") {
             tdb->run("delete from accounts_dep.oper where id=:o", {{"o", weld}});
-        } else {
+        } else if (change == "norm") {
             tdb->run("update accounts_dep.norm set price=11 where o_id=:o and price=10.5", {{"o", weld}});
         }
         enter(row->hoursEdit);
