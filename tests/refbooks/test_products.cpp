@@ -146,6 +146,15 @@ private slots:
         QTest::newRow("change, own mark in other case") << true << "Шкаф-ё" << "12" << true << "" << "Шкаф-ё"
                                                         << "12.000000";
         QTest::newRow("change to another's mark") << true << "стул" << "1" << true << refused << "" << "";
+        // The one number reader: the factor's text holds the number alone, within its column.
+        const QString badFactor = QStringLiteral("Расценка должна быть числом от 0 до 999999, например 1,5.");
+        QTest::newRow("add, a NUL after the factor") << false << "Стол" << QStringLiteral("1") + QChar(u'\0') << true
+                                                     << badFactor << "" << "";
+        QTest::newRow("add, factor 1e300") << false << "Стол" << "1e300" << true << badFactor << "" << "";
+        QTest::newRow("add, seven places") << false << "Стол" << "1.0000001" << true << badFactor << "" << "";
+        QTest::newRow("add, above 999999") << false << "Стол" << "1000000" << true << badFactor << "" << "";
+        QTest::newRow("add, six places") << false << "Стол" << "999999,999999" << true << "" << "Стол"
+                                         << "999999.999999";
     }
     void save()
     {

@@ -189,6 +189,9 @@ private slots:
         QTest::newRow("price 1e308") << 1 << "1e308" << price;
         QTest::newRow("price too large") << 1 << "99999999999999" << price;
         QTest::newRow("price two points") << 1 << "1.5.79" << price;
+        QTest::newRow("price, a NUL after it") << 1 << QStringLiteral("12") + QChar(u'\0') << price;
+        QTest::newRow("price of seven places") << 1 << "1.0000001" << price;
+        QTest::newRow("norm, a NUL after it") << 0 << QStringLiteral("3") + QChar(u'\0') << norm;
     }
     void refusedNormKeepsInput()
     {
