@@ -41,6 +41,93 @@ QVariant withoutCoefficient(Decimal4 amount) { return quotient(amount, Decimal4:
 
 double lineTop(int line, double points) { return line * points * 25.4 / 72 * 1.25; }
 
+namespace {
+
+// Money summed exactly to 18 decimals (an amount of the register is a quantity times a price
+// read from a double, up to 15 significant digits), rounded to kopecks half away from zero.
+class ExactMoney {
+public:
+    using Wide = __int128;
+    static constexpr int kPlaces = 18;
+
+    // The amount as the database writes a numeric; another value through its exact decimal.
+    static Wide unitsOf(const QVariant& amount)
+    {
+        const std::optional<DecimalText> parts =
+            amount.typeId() == QMetaType::QString ? DecimalText::split(amount.toString(), false) : std::nullopt;
+        if (!parts || parts->whole.size() > 18)
+            return Wide(decimalOf(amount).units()) * power(kPlaces - 4);
+        Wide units = 0;
+        for (QChar c : parts->whole)
+            units = units * 10 + (c.unicode() - u'0');
+        for (int k = 0; k < kPlaces; ++k)
+            units = units * 10 + (k < parts->fraction.size() ? parts->fraction[k].unicode() - u'0' : 0);
+        if (parts->fraction.size() > kPlaces && parts->fraction[kPlaces] >= u'5')
+            ++units;
+        return parts->negative ? -units : units;
+    }
+    static Decimal4 kopecks(Wide units)
+    {
+        const Wide unit = power(kPlaces - 2);
+        const Wide half = unit / 2;
+        const Wide whole = (units < 0 ? -units + half : units + half) / unit;
+        return Decimal4::fromUnits(qint64(units < 0 ? -whole : whole) * 100);
+    }
+
+private:
+    static Wide power(int n)
+    {
+        Wide p = 1;
+        while (n-- > 0)
+            p *= 10;
+        return p;
+    }
+};
+
+// The money of the shown records [first, last] (0-based), all of one group.
+GroupMoney moneyOf(const Dataset& d, int first, int last, int amountIndex)
+{
+    ExactMoney::Wide exact = 0;
+    Decimal4 lines;
+    for (int i = first; i <= last; ++i) {
+        const ExactMoney::Wide line = ExactMoney::unitsOf(d.valueAt(i, amountIndex));
+        exact += line;
+        lines += ExactMoney::kopecks(line);
+    }
+    return {ExactMoney::kopecks(exact), lines};
+}
+
+bool sameGroup(const QVariant& a, const QVariant& b) { return a.isNull() || b.isNull() ? a.isNull() == b.isNull() : a == b; }
+
+} // namespace
+
+GroupMoney groupMoney(const Context& c, const QString& groupField, const QString& exactField)
+{
+    const Dataset* d = c.data();
+    if (!d || d->recNo() < 1)
+        return {};
+    const int group = d->fieldIndex(groupField), last = d->recNo() - 1;
+    int first = last;
+    while (first > 0 && sameGroup(d->valueAt(first - 1, group), d->valueAt(last, group)))
+        --first;
+    return moneyOf(*d, first, last, d->fieldIndex(exactField));
+}
+
+Decimal4 allGroupsMoney(const Context& c, const QString& groupField, const QString& exactField)
+{
+    const Dataset* d = c.data();
+    Decimal4 total;
+    if (!d)
+        return total;
+    const int group = d->fieldIndex(groupField), amount = d->fieldIndex(exactField);
+    for (int first = 0, next = 0; first < d->recordCount(); first = next) {
+        while (next < d->recordCount() && sameGroup(d->valueAt(next, group), d->valueAt(first, group)))
+            ++next;
+        total += moneyOf(*d, first, next - 1, amount).figure;
+    }
+    return total;
+}
+
 } // namespace layouts
 
 PeriodReport::PeriodReport(Database& db, const QString& formName, const QString& name, const QString& queryName,

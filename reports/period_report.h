@@ -33,6 +33,19 @@ QVariant withoutCoefficient(Decimal4 amount);
 // The top of line `line` (from 0) of a band of several lines in `points`.
 double lineTop(int line, double points);
 
+// A group's money as the timesheets count a worker's month: the exact sum of the amounts in
+// `exactField` over the group's shown records (those up to the current record with its value of
+// `groupField`), rounded once to kopecks; and the same amounts each rounded to kopecks, as the
+// lines print them. The rounding is what the printed lines lack of the figure.
+struct GroupMoney {
+    Decimal4 figure;
+    Decimal4 lines;
+    Decimal4 rounding() const { return Decimal4::fromUnits(figure.units() - lines.units()); }
+};
+GroupMoney groupMoney(const report::Context& c, const QString& groupField, const QString& exactField);
+// The figures of all groups of the shown records, added up.
+Decimal4 allGroupsMoney(const report::Context& c, const QString& groupField, const QString& exactField);
+
 } // namespace layouts
 
 // The choices of "Вид продукции": all, finished products, blanks (the window's button ids).
