@@ -84,47 +84,68 @@ private:
     }
 };
 
-// The money of the shown records [first, last] (0-based), all of one group.
-GroupMoney moneyOf(const Dataset& d, int first, int last, int amountIndex)
+} // namespace
+
+GroupsMoney::GroupsMoney(Dataset& query, QString groupField, QString exactField)
+    : query_(query), groupField_(std::move(groupField)), exactField_(std::move(exactField))
+{
+    reset_ = QObject::connect(&query_, &Dataset::rowsReset, [this] {
+        group_ = amount_ = -1;
+        record_ = 0;
+        all_.reset();
+    });
+}
+
+GroupsMoney::~GroupsMoney() { QObject::disconnect(reset_); }
+
+bool GroupsMoney::sameGroup(int a, int b) const
+{
+    const QVariant x = query_.valueAt(a, group_), y = query_.valueAt(b, group_);
+    return x.isNull() || y.isNull() ? x.isNull() == y.isNull() : x == y;
+}
+
+GroupMoney GroupsMoney::of(int first, int last) const
 {
     ExactMoney::Wide exact = 0;
     Decimal4 lines;
     for (int i = first; i <= last; ++i) {
-        const ExactMoney::Wide line = ExactMoney::unitsOf(d.valueAt(i, amountIndex));
+        const ExactMoney::Wide line = ExactMoney::unitsOf(query_.valueAt(i, amount_));
         exact += line;
         lines += ExactMoney::kopecks(line);
     }
     return {ExactMoney::kopecks(exact), lines};
 }
 
-bool sameGroup(const QVariant& a, const QVariant& b) { return a.isNull() || b.isNull() ? a.isNull() == b.isNull() : a == b; }
-
-} // namespace
-
-GroupMoney groupMoney(const Context& c, const QString& groupField, const QString& exactField)
+GroupMoney GroupsMoney::group()
 {
-    const Dataset* d = c.data();
-    if (!d || d->recNo() < 1)
+    const int last = query_.recNo() - 1;
+    if (last < 0)
         return {};
-    const int group = d->fieldIndex(groupField), last = d->recNo() - 1;
+    if (query_.recNo() == record_)
+        return money_;
+    group_ = query_.fieldIndex(groupField_);
+    amount_ = query_.fieldIndex(exactField_);
     int first = last;
-    while (first > 0 && sameGroup(d->valueAt(first - 1, group), d->valueAt(last, group)))
+    while (first > 0 && sameGroup(first - 1, last))
         --first;
-    return moneyOf(*d, first, last, d->fieldIndex(exactField));
+    record_ = query_.recNo();
+    money_ = of(first, last);
+    return money_;
 }
 
-Decimal4 allGroupsMoney(const Context& c, const QString& groupField, const QString& exactField)
+Decimal4 GroupsMoney::all()
 {
-    const Dataset* d = c.data();
+    if (all_)
+        return *all_;
+    group_ = query_.fieldIndex(groupField_);
+    amount_ = query_.fieldIndex(exactField_);
     Decimal4 total;
-    if (!d)
-        return total;
-    const int group = d->fieldIndex(groupField), amount = d->fieldIndex(exactField);
-    for (int first = 0, next = 0; first < d->recordCount(); first = next) {
-        while (next < d->recordCount() && sameGroup(d->valueAt(next, group), d->valueAt(first, group)))
+    for (int first = 0, next = 0; first < query_.recordCount(); first = next) {
+        while (next < query_.recordCount() && sameGroup(next, first))
             ++next;
-        total += moneyOf(*d, first, next - 1, amount).figure;
+        total += of(first, next - 1).figure;
     }
+    all_ = total;
     return total;
 }
 

@@ -65,7 +65,8 @@ QString WorkerReport::statement()
 
 WorkerReport::WorkerReport(Database& db)
     : PeriodReport(db, QStringLiteral("TForm16"), QStringLiteral("Отчет по рабочим"), QStringLiteral("t_Report"),
-                   statement(), 12)
+                   statement(), 12),
+      money_(query_, kWorkerField, QStringLiteral("summa_exact"))
 {
     Group& all = addReportGroup(190);
 
@@ -112,7 +113,7 @@ WorkerReport::WorkerReport(Database& db)
     // The worker: the piece-rate money as the piece-work timesheet counts it (the exact sum
     // rounded once, with the rounding its lines lack), then with all the worker's household and
     // average piece-rate money, as the general timesheet counts it; money with kopecks.
-    const auto workerMoney = [](const Context& c) { return groupMoney(c, kWorkerField, QStringLiteral("summa_exact")); };
+    const auto workerMoney = [this](const Context&) { return money_.group(); };
     Band& workerSums = workerGroup.footer().bold().size(kNomenclaturePoints).frame(BottomEdge);
     roundingItem(workerSums, 60, 75, 0, [=](const Context& c) { return workerMoney(c).rounding(); });
     workerSums.value(138, 24, [=](const Context& c) { return exactValue(workerMoney(c).figure); }, kMoneyMask)
@@ -131,7 +132,7 @@ WorkerReport::WorkerReport(Database& db)
     // piece-rate money, and the total.
     constexpr double kTotalPoints = 11;
     Band& total = all.footer().bold().size(kTotalPoints).background(kReportFooter).frame(TopEdge | BottomEdge);
-    const auto allMoney = [](const Context& c) { return allGroupsMoney(c, kWorkerField, QStringLiteral("summa_exact")); };
+    const auto allMoney = [this](const Context&) { return money_.all(); };
     const auto amountLine = [&](int line, const QString& label, std::function<Decimal4(const Context&)> amount) {
         const double top = lineTop(line, kTotalPoints);
         if (!label.isEmpty())
@@ -202,7 +203,8 @@ QString DetailedWorkerReport::statement()
 
 DetailedWorkerReport::DetailedWorkerReport(Database& db)
     : PeriodReport(db, QStringLiteral("TForm20"), QStringLiteral("Детальный отчет по рабочим"),
-                   QStringLiteral("w_Report"), statement(), 18)
+                   QStringLiteral("w_Report"), statement(), 18),
+      money_(query_, kWorkerField, kAmountField)
 {
     Group& all = addReportGroup(190);
 
@@ -228,7 +230,7 @@ DetailedWorkerReport::DetailedWorkerReport(Database& db)
     // it: the exact sum rounded once, with the rounding its lines lack), then the block of the
     // other works.
     constexpr double kPoints = 9;
-    const auto workerMoney = [](const Context& c) { return groupMoney(c, kWorkerField, kAmountField); };
+    const auto workerMoney = [this](const Context&) { return money_.group(); };
     const auto pieceMoney = [=](const Context& c) { return workerMoney(c).figure; };
     Band& workerSums = workerGroup.footer().bold().size(kPoints);
     workerSums.addSum(QStringLiteral("time"), [](const Dataset& d) { return d.field(QStringLiteral("sum_time")).value(); });
@@ -298,6 +300,6 @@ DetailedWorkerReport::DetailedWorkerReport(Database& db)
     total.text(106, 24, QStringLiteral("Итого:"));
     total.sum(132, 11, QStringLiteral("brk")).center();
     total.sum(145, 19, QStringLiteral("kolvo")).center();
-    total.value(166, 24, [](const Context& c) { return exactValue(allGroupsMoney(c, kWorkerField, kAmountField)); },
+    total.value(166, 24, [this](const Context&) { return exactValue(money_.all()); },
                 kMoneyMask).center();
 }

@@ -56,6 +56,15 @@ struct Month {
     std::optional<qint64> whole;
 };
 
+// The workers' piece-rate money added up.
+qint64 piecework(const QMap<QString, Month>& figures)
+{
+    qint64 sum = 0;
+    for (const Month& m : figures)
+        sum += m.pieceWork.value_or(0);
+    return sum;
+}
+
 // The lines of a PDF's pages, without the lines of a page number alone.
 QStringList pdfLines(const QString& path)
 {
@@ -73,6 +82,9 @@ class DemoPlantTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestDatabase> tdb;
+    // One of each for both months, as the summary reports window keeps them.
+    std::unique_ptr<WorkerReport> workers;
+    std::unique_ptr<DetailedWorkerReport> detailedWorkers;
     QTemporaryDir folder;
     QList<QDate> months;
     int files = 0;
@@ -143,22 +155,22 @@ class DemoPlantTest : public QObject {
     }
 
     // The worker report ("Отчет по рабочим") read back: each worker's footer; the worker's lines
-    // with the rounding beside the figure add up to it.
+    // with the rounding beside the figure add up to it, and the workers' figures to the total.
     void workerReport(QDate month, QMap<QString, Month>& figures)
     {
-        WorkerReport report(tdb->db());
         const QString path = nextPdf();
-        report.runInto(month, month.addMonths(1), {}, [&](BandReport& r) { QVERIFY(r.savePdf(path)); });
+        workers->runInto(month, month.addMonths(1), {}, [&](BandReport& r) { QVERIFY(r.savePdf(path)); });
         static const QRegularExpression threeDecimals(QStringLiteral(R"(\d,\d\d0$)"));
-        static const QRegularExpression reportTotal(QStringLiteral(R"(^\s*Хоз\.р\.:\s+\S+\s+\S+\s*$)"));
+        static const QRegularExpression worksOfAll(QStringLiteral(R"(^\s*Хоз\.р\.:\s+\S+\s+\S+\s*$)"));
         const QStringList text = pdfLines(path);
+        qint64 reportTotal = -1;
         for (int i = 0; i < text.size(); ++i) {
             if (!text[i].contains(QStringLiteral("Сумма без Р/К")))
                 continue;
             const QString worker = text[i].left(text[i].indexOf(QStringLiteral("Сумма без Р/К"))).trimmed();
             int end = i + 1;  // the next worker's header or the report's footer
             while (end < text.size() && !text[end].contains(QStringLiteral("Сумма без Р/К")) &&
-                   !(end + 1 < text.size() && reportTotal.match(text[end + 1]).hasMatch()))
+                   !(end + 1 < text.size() && worksOfAll.match(text[end + 1]).hasMatch()))
                 ++end;
             qint64 lines = 0;
             for (int k = i + 1; k < end - 2; ++k)
@@ -170,21 +182,24 @@ class DemoPlantTest : public QObject {
             QVERIFY2(lines + roundingOn(figureLine) == figureOf(figureLine, 2),
                      qPrintable(QStringLiteral("%1: lines %2\n%3").arg(worker).arg(lines).arg(figureLine)));
             i = end - 1;
+            if (end < text.size() && !text[end].contains(QStringLiteral("Сумма без Р/К")))
+                reportTotal = figureOf(text[end], 2);  // the report's piece-rate money
         }
+        QCOMPARE(reportTotal, piecework(figures));
     }
 
     // The detailed worker report read back: "Сдел." and "Итого:" of each worker's block; the
-    // worker's lines with the rounding add up to the sum under them, which is "Сдел.", and the
-    // four works rows and "Сдел." with their rounding add up to "Итого:".
+    // worker's lines with the rounding add up to the sum under them, which is "Сдел.", the four
+    // works rows and "Сдел." with their rounding add up to "Итого:", and the workers' "Сдел." to
+    // the report's total.
     void detailedWorkerReport(QDate month, QMap<QString, Month>& figures)
     {
-        DetailedWorkerReport report(tdb->db());
         const QString path = nextPdf();
-        report.runInto(month, month.addMonths(1), {}, [&](BandReport& r) { QVERIFY(r.savePdf(path)); });
+        detailedWorkers->runInto(month, month.addMonths(1), {}, [&](BandReport& r) { QVERIFY(r.savePdf(path)); });
         const QStringList text = pdfLines(path);
         const QString header = QStringLiteral("Часы Брак Количество Сумма");
         QString worker;
-        qint64 lines = 0, block = 0, pieceWork = 0;
+        qint64 lines = 0, block = 0, pieceWork = 0, reportTotal = -1;
         for (int i = 0; i < text.size(); ++i) {
             const QString l = tokensOf(text[i]).join(u' ');
             if (l.endsWith(header)) {
@@ -205,10 +220,13 @@ class DemoPlantTest : public QObject {
                        !figures[worker].whole) {
                 figures[worker].whole = figureOf(l, 2);
                 QVERIFY2(block + roundingOn(l) == figureOf(l, 2), qPrintable(QStringLiteral("%1: rows %2\n%3").arg(worker).arg(block).arg(l)));
-            } else if (!worker.isEmpty() && !l.contains(QStringLiteral("Цена ср. сд.")) && !l.contains(QStringLiteral("Итого:"))) {
+            } else if (l.contains(QStringLiteral("Итого:")) && figures.value(worker).whole) {
+                reportTotal = figureOf(l);
+            } else if (!worker.isEmpty() && !l.contains(QStringLiteral("Цена ср. сд."))) {
                 lines += figureOf(l);  // a line of the register
             }
         }
+        QCOMPARE(reportTotal, piecework(figures));
     }
 
 private slots:
@@ -218,10 +236,14 @@ private slots:
         tdb = std::make_unique<TestDatabase>();
         loadDemoPlant(*tdb);
         months = demoMonths(*tdb);
+        workers = std::make_unique<WorkerReport>(tdb->db());
+        detailedWorkers = std::make_unique<DetailedWorkerReport>(tdb->db());
     }
     void cleanupTestCase()
     {
         BandReport::setPreviewHook({});
+        workers.reset();
+        detailedWorkers.reset();
         tdb.reset();
     }
 
@@ -278,8 +300,6 @@ private slots:
         };
         ProductionReport production(tdb->db());
         DetailedProductionReport detailedProduction(tdb->db());
-        WorkerReport workers(tdb->db());
-        DetailedWorkerReport detailedWorkers(tdb->db());
         ByShiftPrint byShift(tdb->db());
         int laidOut = 0;
         BandReport::setPreviewHook([&](BandReport& r) {
@@ -288,7 +308,7 @@ private slots:
         });
         for (const QDate& month : months) {
             for (PeriodReport* report :
-                 std::initializer_list<PeriodReport*>{&production, &detailedProduction, &workers, &detailedWorkers})
+                 std::initializer_list<PeriodReport*>{&production, &detailedProduction, workers.get(), detailedWorkers.get()})
                 report->run(month, month.addMonths(1), {});
             byShift.run(TimesheetMonth::of(month));
             PayStatements statements(tdb->db(), month);
