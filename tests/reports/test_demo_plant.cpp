@@ -207,7 +207,8 @@ class DemoPlantTest : public QObject {
                 lines = block = 0;
             } else if (text.value(i + 1).contains(QStringLiteral("Сумма с р/к (р.)"))) {  // the worker's sums
                 pieceWork = figureOf(l);
-                QVERIFY2(lines + roundingOn(l) == pieceWork, qPrintable(QStringLiteral("%1: lines %2\n%3").arg(worker).arg(lines).arg(l)));
+                QVERIFY2(lines + roundingOn(l) == pieceWork,
+                         qPrintable(QStringLiteral("%1: lines %2\n%3").arg(worker).arg(lines).arg(l)));
             } else if (l.contains(QStringLiteral("Сумма с р/к (р.)"))) {
                 continue;  // the block's headings
             } else if (l.startsWith(QStringLiteral("Хоз. раб.")) || l.startsWith(QStringLiteral("Ср. сд. ("))) {
@@ -219,7 +220,8 @@ class DemoPlantTest : public QObject {
             } else if (l.contains(QStringLiteral("Итого:")) && !worker.isEmpty() && figures.contains(worker) &&
                        !figures[worker].whole) {
                 figures[worker].whole = figureOf(l, 2);
-                QVERIFY2(block + roundingOn(l) == figureOf(l, 2), qPrintable(QStringLiteral("%1: rows %2\n%3").arg(worker).arg(block).arg(l)));
+                QVERIFY2(block + roundingOn(l) == figureOf(l, 2),
+                         qPrintable(QStringLiteral("%1: rows %2\n%3").arg(worker).arg(block).arg(l)));
             } else if (l.contains(QStringLiteral("Итого:")) && figures.value(worker).whole) {
                 reportTotal = figureOf(l);
             } else if (!worker.isEmpty() && !l.contains(QStringLiteral("Цена ср. сд."))) {
