@@ -8,7 +8,8 @@ QString correlatedWorkerStatement()
 {
     return QStringList{
         QStringLiteral("select person.s_caption fio, sum(smena.kol_vo-smena.brak)::numeric(10,2) as kolvo,vid_oper.vid, "),
-        QStringLiteral("sum((kol_vo-brak)*smena.cena)::numeric(10,2) as summa,izdel.nom, oper.naimen, color,"),
+        QStringLiteral("sum((kol_vo-brak)*smena.cena::numeric)::numeric(10,2) as summa,"),
+        QStringLiteral("sum((kol_vo-brak)*smena.cena::numeric) as summa_exact,izdel.nom, oper.naimen, color,"),
         QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7 from accounts_dep.fatigue f where "
                        "f.d_date<:data4 and f.d_date>=:data3 and f.id_p=smena.w_id and f.id_nom=izdel.id_nom and "
                        "f.id_o=7777),"),
@@ -44,7 +45,7 @@ QString correlatedDetailedWorkerStatement()
     return QStringList{
         QStringLiteral("select s_caption fio, izdel.marka, vid_oper.vid, oper.naimen, sum(time) as sum_time,"),
         QStringLiteral("sum(smena.kol_vo)::numeric as kolvo, sum(smena.brak) as brk, sum((kol_vo-brak)*"),
-        QStringLiteral("smena.cena) as summa, color, sum(prize*(kol_vo-brak)*cena/100) as s_prize,"),
+        QStringLiteral("smena.cena::numeric) as summa, color, sum(prize*(kol_vo-brak)*cena/100) as s_prize,"),
         works(money, QStringLiteral("f_sum7"), 1, 2, 7777, 0) + QLatin1Char(','),
         works(money, QStringLiteral("f_sum7_n"), 3, 4, 7777, 1) + QLatin1Char(','),
         works(money, QStringLiteral("f_sum8"), 5, 6, 7778, 0) + QLatin1Char(','),
@@ -52,7 +53,10 @@ QString correlatedDetailedWorkerStatement()
         works(hours, QStringLiteral("f_sum7h"), 11, 12, 7777, 0) + QLatin1Char(','),
         works(hours, QStringLiteral("f_sum7h_n"), 13, 14, 7777, 1) + QLatin1Char(','),
         works(hours, QStringLiteral("f_sum8h"), 15, 16, 7778, 0) + QLatin1Char(','),
-        works(hours, QStringLiteral("f_sum8h_n"), 17, 18, 7778, 1),
+        works(hours, QStringLiteral("f_sum8h_n"), 17, 18, 7778, 1) + QLatin1Char(','),
+        QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum78 from accounts_dep.fatigue f where "
+                       "f.d_date<:data2 and f.d_date>=:data1 and f.id_p=smena.w_id and f.id_o in (7777,7778) and "
+                       "f.i_night in (0,1))"),
         QStringLiteral("from cmn_contractor.person person,accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,"
                        "accounts_dep.vid_oper "),
         QStringLiteral("where smena.o_id=oper.id and smena.w_id=s_code::integer and smena.i_id=izdel.id "),

@@ -482,8 +482,8 @@ void BandReport::fitMeasured(const Item& item, bool number, PlacedItem& placed)
     if (width <= item.width_ + 1e-6)
         return;
     Overflow how = item.overflow_;
-    if (how == Overflow::Auto)
-        how = number ? Overflow::Shrink : Overflow::Clip;
+    if (how == Overflow::Auto)  // a cut number or caption would read as another one
+        how = number || item.kind_ == Item::Kind::Text ? Overflow::Shrink : Overflow::Clip;
     if (how == Overflow::Shrink) {
         // Down to 4 pt; a number that is still too wide is printed whole all the same, since a
         // cut number would read as another number.
@@ -492,8 +492,9 @@ void BandReport::fitMeasured(const Item& item, bool number, PlacedItem& placed)
         for (;; points -= 0.1) {
             placed.font.setPointSizeF(std::max(points, kSmallest));
             const QFontMetricsF smaller(placed.font, measuringDevice());
-            if (points <= kSmallest || textWidthMm(smaller, placed.text) <= item.width_ + 1e-6) {
-                if (!number)
+            const bool fits = textWidthMm(smaller, placed.text) <= item.width_ + 1e-6;
+            if (points <= kSmallest || fits) {
+                if (!number && !fits)
                     placed.text = cutToWidth(smaller, placed.text, item.width_ + 1e-6, false);
                 return;
             }
@@ -502,7 +503,7 @@ void BandReport::fitMeasured(const Item& item, bool number, PlacedItem& placed)
     placed.text = cutToWidth(metrics, placed.text, item.width_ + 1e-6, how == Overflow::Elide);
 }
 
-PlacedBand BandReport::placeBand(const Band& band, double y, const Context& ctx) const
+PlacedBand BandReport::placeBand(const Band& band, double y, const Context& ctx)
 {
     PlacedBand placed;
     placed.kind = band.kind_;
@@ -521,6 +522,8 @@ PlacedBand BandReport::placeBand(const Band& band, double y, const Context& ctx)
                      item.background_,
                      item.frame_};
         fit(item, item.kind_ != Item::Kind::Text && printsAsNumber(value), p);
+        if (item.kind_ == Item::Kind::Text && p.text != item.text_)
+            cutCaptions_.push_back({item.text_, p.text, ctx.page()});
         placed.items.push_back(std::move(p));
     }
     return placed;
@@ -530,6 +533,7 @@ void BandReport::prepare()
 {
     resolveFonts();
     pages_.clear();
+    cutCaptions_.clear();
     for (auto& s : sums_)
         s.value = Decimal4();
 

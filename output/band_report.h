@@ -25,9 +25,10 @@
 // exactValue() or quotient() is printed exactly too, and a mask rounds the exact value. The
 // decimal separator is a comma unless the report says otherwise ("#0.00" prints 12,50).
 //
-// Widths: a text wider than its item is cut at the item's right edge (or elided, or set in a
-// smaller font: Item::overflow); a number is set smaller rather than cut, so that it never
-// reads as another number (down to 4 pt, where it is printed whole even if still too wide).
+// Widths: a value's text wider than its item is cut at the item's right edge (or elided, or set
+// in a smaller font: Item::overflow); a number and a fixed text (a caption) are set smaller
+// rather than cut, so that neither reads as another (down to 4 pt, where a number is printed
+// whole even if still too wide, and a caption is cut).
 #include "dataset.h"
 #include "decimal4.h"
 
@@ -71,7 +72,8 @@ QVariant quotient(Decimal4 dividend, Decimal4 divisor);
 // that is no number and for a number beyond Decimal4's range (over 14 whole digits).
 Decimal4 decimalOf(const QVariant& value);
 
-// What an item does with a text wider than itself. Auto: numbers shrink, other text is cut.
+// What an item does with a text wider than itself. Auto: numbers and fixed texts shrink, other
+// text is cut.
 enum class Overflow {
     Auto,
     Clip,    // cut after the last whole character that fits
@@ -261,6 +263,13 @@ struct Page {
 
 enum class PreviewZoom { PageWidth, WholePage };
 
+// A fixed text (a caption) that did not fit its item and was printed cut or elided.
+struct CutCaption {
+    QString written;
+    QString printed;
+    int page = 0;  // 1-based
+};
+
 class BandReport {
 public:
     explicit BandReport(Dataset* data = nullptr);
@@ -276,6 +285,8 @@ public:
     PreviewZoom previewZoom() const { return zoom_; }
     // The default font of every item (Arial 10).
     void setFont(const QString& family, double points) { family_ = family; size_ = points; }
+    const QString& fontFamily() const { return family_; }
+    double fontSize() const { return size_; }
     // The decimal separator of masked and default number texts (a comma).
     void setDecimalSeparator(QChar separator) { separator_ = separator; }
     // The preview window's caption.
@@ -304,6 +315,9 @@ public:
     void prepare();
     int pageCount() const { return int(pages_.size()); }
     const std::vector<Page>& pages() const { return pages_; }
+    // The captions the last layout cut (a caption set in a smaller font and printed whole is
+    // not cut). Values (names, operations) are cut or elided by design and not listed.
+    const std::vector<CutCaption>& cutCaptions() const { return cutCaptions_; }
     // Frees the laid-out pages (their memory too); the next preview lays them out again.
     void releasePages();
 
@@ -347,7 +361,7 @@ private:
     std::vector<Band*> allBands() const;
     void resolveFonts();
     QVariant evaluate(const Item& item, const Context& ctx) const;
-    PlacedBand placeBand(const Band& band, double y, const Context& ctx) const;
+    PlacedBand placeBand(const Band& band, double y, const Context& ctx);
     // Fits the placed text into the item's width as the item's overflow says.
     static void fit(const Item& item, bool number, PlacedItem& placed);
     static void fitMeasured(const Item& item, bool number, PlacedItem& placed);
@@ -365,6 +379,7 @@ private:
     std::deque<Group> groups_;
     std::vector<Sum> sums_;
     std::vector<Page> pages_;
+    std::vector<CutCaption> cutCaptions_;
     bool prepared_ = false;
 };
 

@@ -41,6 +41,114 @@ QVariant withoutCoefficient(Decimal4 amount) { return quotient(amount, Decimal4:
 
 double lineTop(int line, double points) { return line * points * 25.4 / 72 * 1.25; }
 
+namespace {
+
+// Money summed exactly to 18 decimals (an amount of the register is a quantity times a price
+// read from a double, up to 15 significant digits), rounded to kopecks half away from zero.
+class ExactMoney {
+public:
+    using Wide = __int128;
+    static constexpr int kPlaces = 18;
+
+    // The amount as the database writes a numeric; another value through its exact decimal.
+    static Wide unitsOf(const QVariant& amount)
+    {
+        const std::optional<DecimalText> parts =
+            amount.typeId() == QMetaType::QString ? DecimalText::split(amount.toString(), false) : std::nullopt;
+        if (!parts || parts->whole.size() > 18)
+            return Wide(decimalOf(amount).units()) * power(kPlaces - 4);
+        Wide units = 0;
+        for (QChar c : parts->whole)
+            units = units * 10 + (c.unicode() - u'0');
+        for (int k = 0; k < kPlaces; ++k)
+            units = units * 10 + (k < parts->fraction.size() ? parts->fraction[k].unicode() - u'0' : 0);
+        if (parts->fraction.size() > kPlaces && parts->fraction[kPlaces] >= u'5')
+            ++units;
+        return parts->negative ? -units : units;
+    }
+    static Decimal4 kopecks(Wide units)
+    {
+        const Wide unit = power(kPlaces - 2);
+        const Wide half = unit / 2;
+        const Wide whole = (units < 0 ? -units + half : units + half) / unit;
+        return Decimal4::fromUnits(qint64(units < 0 ? -whole : whole) * 100);
+    }
+
+private:
+    static Wide power(int n)
+    {
+        Wide p = 1;
+        while (n-- > 0)
+            p *= 10;
+        return p;
+    }
+};
+
+} // namespace
+
+GroupsMoney::GroupsMoney(Dataset& query, QString groupField, QString exactField)
+    : query_(query), groupField_(std::move(groupField)), exactField_(std::move(exactField))
+{
+    reset_ = QObject::connect(&query_, &Dataset::rowsReset, [this] {
+        group_ = amount_ = -1;
+        record_ = 0;
+        all_.reset();
+    });
+}
+
+GroupsMoney::~GroupsMoney() { QObject::disconnect(reset_); }
+
+bool GroupsMoney::sameGroup(int a, int b) const
+{
+    const QVariant x = query_.valueAt(a, group_), y = query_.valueAt(b, group_);
+    return x.isNull() || y.isNull() ? x.isNull() == y.isNull() : x == y;
+}
+
+GroupMoney GroupsMoney::of(int first, int last) const
+{
+    ExactMoney::Wide exact = 0;
+    Decimal4 lines;
+    for (int i = first; i <= last; ++i) {
+        const ExactMoney::Wide line = ExactMoney::unitsOf(query_.valueAt(i, amount_));
+        exact += line;
+        lines += ExactMoney::kopecks(line);
+    }
+    return {ExactMoney::kopecks(exact), lines};
+}
+
+GroupMoney GroupsMoney::group()
+{
+    const int last = query_.recNo() - 1;
+    if (last < 0)
+        return {};
+    if (query_.recNo() == record_)
+        return money_;
+    group_ = query_.fieldIndex(groupField_);
+    amount_ = query_.fieldIndex(exactField_);
+    int first = last;
+    while (first > 0 && sameGroup(first - 1, last))
+        --first;
+    record_ = query_.recNo();
+    money_ = of(first, last);
+    return money_;
+}
+
+Decimal4 GroupsMoney::all()
+{
+    if (all_)
+        return *all_;
+    group_ = query_.fieldIndex(groupField_);
+    amount_ = query_.fieldIndex(exactField_);
+    Decimal4 total;
+    for (int first = 0, next = 0; first < query_.recordCount(); first = next) {
+        while (next < query_.recordCount() && sameGroup(next, first))
+            ++next;
+        total += of(first, next - 1).figure;
+    }
+    all_ = total;
+    return total;
+}
+
 } // namespace layouts
 
 PeriodReport::PeriodReport(Database& db, const QString& formName, const QString& name, const QString& queryName,

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <optional>
 
 class QWidget;
 
@@ -32,6 +33,43 @@ Decimal4 fieldAmount(const report::Context& c, const QString& field);
 QVariant withoutCoefficient(Decimal4 amount);
 // The top of line `line` (from 0) of a band of several lines in `points`.
 double lineTop(int line, double points);
+
+// A group's money as the timesheets count a worker's month: `figure` the exact sum of the
+// group's amounts rounded once to kopecks, `lines` the same amounts each rounded to kopecks, as the
+// lines print them. The rounding is what the printed lines lack of the figure.
+struct GroupMoney {
+    Decimal4 figure;
+    Decimal4 lines;
+    Decimal4 rounding() const { return Decimal4::fromUnits(figure.units() - lines.units()); }
+};
+
+// The money of the groups of a report's query (the shown records with one value of
+// `groupField`, the amounts in `exactField`), each worked out once for the rows read: a footer
+// prints it several times.
+class GroupsMoney {
+public:
+    GroupsMoney(Dataset& query, QString groupField, QString exactField);
+    ~GroupsMoney();
+    GroupsMoney(const GroupsMoney&) = delete;
+    GroupsMoney& operator=(const GroupsMoney&) = delete;
+
+    // Of the group whose last record is the current one (in the group's footer).
+    GroupMoney group();
+    // The figures of all groups, added up.
+    Decimal4 all();
+
+private:
+    GroupMoney of(int first, int last) const;
+    bool sameGroup(int a, int b) const;
+
+    Dataset& query_;
+    QString groupField_, exactField_;
+    int group_ = -1, amount_ = -1;  // the fields' indexes in the rows read
+    int record_ = 0;                // the current record of `money_`
+    GroupMoney money_;
+    std::optional<Decimal4> all_;
+    QMetaObject::Connection reset_;
+};
 
 } // namespace layouts
 

@@ -6,21 +6,37 @@ using namespace layouts;
 namespace {
 
 const QString kAmountField = QStringLiteral("summa");
+const QString kWorkerField = QStringLiteral("fio");
+const QString kMoneyMask = QStringLiteral("#0.00");
 
 RowFn amountOf()
 {
     return [](const Dataset& d) { return d.field(kAmountField).value(); };
 }
 
+// "Округление: 0,01" where a worker's figure is more than its printed lines (nothing where they
+// add up), right-aligned in the item.
+void roundingItem(Band& band, double left, double width, double top,
+                  const std::function<Decimal4(const Context&)>& rounding)
+{
+    band.value(left, width, [rounding](const Context& c) {
+        const Decimal4 r = rounding(c);
+        return r.units() == 0 ? QVariant()
+                              : QVariant(QStringLiteral("Округление: ") + BandReport::format(exactValue(r), kMoneyMask, u','));
+    }).right().top(top);
+}
+
 } // namespace
 
 // The works sums of each line are summed once per worker (and nomenclature group) over the
 // period and joined to the lines, rather than once per line: the same figures, but a year's
-// report no longer reads a worker's works once for every one of the worker's lines.
+// report no longer reads a worker's works once for every one of the worker's lines. A line's
+// money is the quantity times the price as an exact decimal, as the timesheets count it, and
+// `summa_exact` keeps it unrounded: a worker's figure is the exact sum rounded once.
 QString WorkerReport::statement()
 {
     return QStringList{
-        QStringLiteral("select r.fio, r.kolvo, r.vid, r.summa, r.nom, r.naimen, r.color,"),
+        QStringLiteral("select r.fio, r.kolvo, r.vid, r.summa, r.summa_exact, r.nom, r.naimen, r.color,"),
         QStringLiteral("coalesce(wn.s7,0)::numeric(10,2) f_sum7, coalesce(wn.s8,0)::numeric(10,2) f_sum8,"),
         QStringLiteral("coalesce(w.s78,0)::numeric(10,2) f_sum78,"),
         QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum7_all from accounts_dep.fatigue f "
@@ -28,7 +44,8 @@ QString WorkerReport::statement()
         QStringLiteral("(select coalesce(sum(f.cnt*f.price),0)::numeric(10,2) f_sum8_all from accounts_dep.fatigue f "
                        "where f.d_date<:data12 and f.d_date>=:data11 and f.id_o=7778)"),
         QStringLiteral("from (select person.s_caption fio, sum(smena.kol_vo-smena.brak)::numeric(10,2) as kolvo,"),
-        QStringLiteral("vid_oper.vid, sum((kol_vo-brak)*smena.cena)::numeric(10,2) as summa,izdel.nom, oper.naimen, color,"),
+        QStringLiteral("vid_oper.vid, sum((kol_vo-brak)*smena.cena::numeric)::numeric(10,2) as summa,"),
+        QStringLiteral("sum((kol_vo-brak)*smena.cena::numeric) as summa_exact,izdel.nom, oper.naimen, color,"),
         QStringLiteral("smena.w_id, izdel.id_nom"),
         QStringLiteral("from cmn_contractor.person person,accounts_dep.smena,accounts_dep.izdel,accounts_dep.vid_oper,"),
         QStringLiteral("accounts_dep.oper where w_id=s_code::integer and izdel.id=smena.i_id and vid_oper.id=oper.vid"),
@@ -48,13 +65,14 @@ QString WorkerReport::statement()
 
 WorkerReport::WorkerReport(Database& db)
     : PeriodReport(db, QStringLiteral("TForm16"), QStringLiteral("Отчет по рабочим"), QStringLiteral("t_Report"),
-                   statement(), 12)
+                   statement(), 12),
+      money_(query_, kWorkerField, QStringLiteral("summa_exact"))
 {
     Group& all = addReportGroup(190);
 
-    Group& workerGroup = layout_.addGroup(QStringLiteral("fio"));
+    Group& workerGroup = layout_.addGroup(kWorkerField);
     Band& worker = workerGroup.header().background(kGroupHeader).bold();
-    worker.field(0, 160, QStringLiteral("fio"));
+    worker.field(0, 160, kWorkerField);
     worker.text(163, 27, QStringLiteral("Сумма без Р/К"));
 
     Group& nomenclatureGroup = layout_.addGroup(QStringLiteral("nom"));
@@ -92,25 +110,29 @@ WorkerReport::WorkerReport(Database& db)
     nomenclatureSums.value(163, 24, [=](const Context& c) { return withoutCoefficient(nomenclatureTotal(c)); },
                            QStringLiteral("#0.000")).center().top(secondLine);
 
-    // The worker: piece-rate sums, then with all the worker's household and average
-    // piece-rate money.
+    // The worker: the piece-rate money as the piece-work timesheet counts it (the exact sum
+    // rounded once, with the rounding its lines lack), then with all the worker's household and
+    // average piece-rate money, as the general timesheet counts it; money with kopecks.
+    const auto workerMoney = [this](const Context&) { return money_.group(); };
     Band& workerSums = workerGroup.footer().bold().size(kNomenclaturePoints).frame(BottomEdge);
-    workerSums.addSum(QStringLiteral("fioSumma"), amountOf());
-    workerSums.sum(138, 24, kAmountField, QStringLiteral("#0.00")).center().background(kSumCell);
-    workerSums.value(163, 24, [](const Context& c) { return withoutCoefficient(c.sum(QStringLiteral("fioSumma"))); },
-                     QStringLiteral("#0.00")).center().background(kSumCell);
-    const auto workerTotal = [](const Context& c) {
-        return c.sum(QStringLiteral("fioSumma")) + fieldAmount(c, QStringLiteral("f_sum78"));
+    roundingItem(workerSums, 60, 75, 0, [=](const Context& c) { return workerMoney(c).rounding(); });
+    workerSums.value(138, 24, [=](const Context& c) { return exactValue(workerMoney(c).figure); }, kMoneyMask)
+        .center().background(kSumCell);
+    workerSums.value(163, 24, [=](const Context& c) { return withoutCoefficient(workerMoney(c).figure); }, kMoneyMask)
+        .center().background(kSumCell);
+    const auto workerTotal = [=](const Context& c) {
+        return workerMoney(c).figure + fieldAmount(c, QStringLiteral("f_sum78"));
     };
-    workerSums.value(138, 24, [=](const Context& c) { return exactValue(workerTotal(c)); }, QStringLiteral("#0.000"))
+    workerSums.value(138, 24, [=](const Context& c) { return exactValue(workerTotal(c)); }, kMoneyMask)
         .center().top(secondLine);
-    workerSums.value(163, 24, [=](const Context& c) { return withoutCoefficient(workerTotal(c)); },
-                     QStringLiteral("#0.000")).center().top(secondLine);
+    workerSums.value(163, 24, [=](const Context& c) { return withoutCoefficient(workerTotal(c)); }, kMoneyMask)
+        .center().top(secondLine);
 
-    // All workers: piece-rate money, household and average piece-rate money, and the total.
+    // All workers: piece-rate money (the workers' figures added up), household and average
+    // piece-rate money, and the total.
     constexpr double kTotalPoints = 11;
     Band& total = all.footer().bold().size(kTotalPoints).background(kReportFooter).frame(TopEdge | BottomEdge);
-    total.addSum(QStringLiteral("allSumma"), amountOf());
+    const auto allMoney = [this](const Context&) { return money_.all(); };
     const auto amountLine = [&](int line, const QString& label, std::function<Decimal4(const Context&)> amount) {
         const double top = lineTop(line, kTotalPoints);
         if (!label.isEmpty())
@@ -120,16 +142,16 @@ WorkerReport::WorkerReport(Database& db)
         total.value(159, 28, [amount](const Context& c) { return withoutCoefficient(amount(c)); },
                     QStringLiteral("#0.00")).center().top(top);
     };
-    amountLine(0, {}, [](const Context& c) { return c.sum(QStringLiteral("allSumma")); });
+    amountLine(0, {}, allMoney);
     amountLine(1, QStringLiteral("Хоз.р.:"), [](const Context& c) { return fieldAmount(c, QStringLiteral("f_sum7_all")); });
     amountLine(2, QStringLiteral("Ср.сд.:"), [](const Context& c) { return fieldAmount(c, QStringLiteral("f_sum8_all")); });
-    amountLine(3, QStringLiteral("Итого:"), [](const Context& c) {
-        return c.sum(QStringLiteral("allSumma")) + fieldAmount(c, QStringLiteral("f_sum7_all")) +
-               fieldAmount(c, QStringLiteral("f_sum8_all"));
+    amountLine(3, QStringLiteral("Итого:"), [=](const Context& c) {
+        return allMoney(c) + fieldAmount(c, QStringLiteral("f_sum7_all")) + fieldAmount(c, QStringLiteral("f_sum8_all"));
     });
 }
 
-// As in the worker report, each worker's works sums are summed once and joined to the lines.
+// As in the worker report, each worker's works sums are summed once and joined to the lines,
+// and a line's money is exact; `f_sum78` is the money of the four works rows rounded once.
 QString DetailedWorkerReport::statement()
 {
     struct WorksSum {
@@ -145,10 +167,12 @@ QString DetailedWorkerReport::statement()
                              {hours, QStringLiteral("f_sum7h_n"), 13, 14, 7777, 1},
                              {hours, QStringLiteral("f_sum8h"), 15, 16, 7778, 0},
                              {hours, QStringLiteral("f_sum8h_n"), 17, 18, 7778, 1}};
-    QStringList shown, summed, periods;
+    QStringList shown, summed, periods, worksMoney;
     for (const WorksSum& w : sums) {
         const QString period = QStringLiteral("f.d_date<:data%1 and f.d_date>=:data%2").arg(w.to).arg(w.from);
         shown << QStringLiteral("coalesce(w.%1,0)::numeric(10,2) %1").arg(w.name);
+        if (w.what == money)
+            worksMoney << QStringLiteral("coalesce(w.%1,0)").arg(w.name);
         summed << QStringLiteral("sum(%1) filter (where %2 and f.id_o=%3 and f.i_night=%4) %5")
                       .arg(w.what, period)
                       .arg(w.kind)
@@ -158,10 +182,11 @@ QString DetailedWorkerReport::statement()
     }
     return QStringList{
         QStringLiteral("select r.fio, r.marka, r.vid, r.naimen, r.sum_time, r.kolvo, r.brk, r.summa, r.color, r.s_prize,"),
-        shown.join(QStringLiteral(", ")),
+        shown.join(QStringLiteral(", ")) + QStringLiteral(","),
+        QStringLiteral("(%1)::numeric(10,2) f_sum78").arg(worksMoney.join(u'+')),
         QStringLiteral("from (select s_caption fio, izdel.marka, vid_oper.vid, oper.naimen, sum(time) as sum_time,"),
         QStringLiteral("sum(smena.kol_vo)::numeric as kolvo, sum(smena.brak) as brk, sum((kol_vo-brak)*"),
-        QStringLiteral("smena.cena) as summa, color, sum(prize*(kol_vo-brak)*cena/100) as s_prize, w_id"),
+        QStringLiteral("smena.cena::numeric) as summa, color, sum(prize*(kol_vo-brak)*cena/100) as s_prize, w_id"),
         QStringLiteral("from cmn_contractor.person person,accounts_dep.izdel,accounts_dep.oper,accounts_dep.smena,"
                        "accounts_dep.vid_oper "),
         QStringLiteral("where smena.o_id=oper.id and smena.w_id=s_code::integer and smena.i_id=izdel.id "),
@@ -178,13 +203,14 @@ QString DetailedWorkerReport::statement()
 
 DetailedWorkerReport::DetailedWorkerReport(Database& db)
     : PeriodReport(db, QStringLiteral("TForm20"), QStringLiteral("Детальный отчет по рабочим"),
-                   QStringLiteral("w_Report"), statement(), 18)
+                   QStringLiteral("w_Report"), statement(), 18),
+      money_(query_, kWorkerField, kAmountField)
 {
     Group& all = addReportGroup(190);
 
-    Group& workerGroup = layout_.addGroup(QStringLiteral("fio"));
+    Group& workerGroup = layout_.addGroup(kWorkerField);
     Band& worker = workerGroup.header().background(kGroupHeader).bold();
-    worker.field(0, 125, QStringLiteral("fio"));
+    worker.field(0, 125, kWorkerField);
     worker.text(127, 13, QStringLiteral("Часы")).size(9);
     worker.text(141, 10, QStringLiteral("Брак")).size(9);
     worker.text(152, 22, QStringLiteral("Количество")).size(9);
@@ -200,14 +226,19 @@ DetailedWorkerReport::DetailedWorkerReport(Database& db)
     row.expr(151, 17, exact(QStringLiteral("kolvo"))).center();
     row.field(170, 20, kAmountField, QStringLiteral("#0.00")).center();
 
-    // The worker's sums under the detail columns, then the block of the other works.
+    // The worker's sums under the detail columns (the money as the piece-work timesheet counts
+    // it: the exact sum rounded once, with the rounding its lines lack), then the block of the
+    // other works.
     constexpr double kPoints = 9;
+    const auto workerMoney = [this](const Context&) { return money_.group(); };
+    const auto pieceMoney = [=](const Context& c) { return workerMoney(c).figure; };
     Band& workerSums = workerGroup.footer().bold().size(kPoints);
     workerSums.addSum(QStringLiteral("time"), [](const Dataset& d) { return d.field(QStringLiteral("sum_time")).value(); });
-    workerSums.addSum(QStringLiteral("money"), amountOf());
+    roundingItem(workerSums, 70, 50, 0, [=](const Context& c) { return workerMoney(c).rounding(); });
     workerSums.sum(140, 9, QStringLiteral("brk")).center().background(kSumCell);
     workerSums.sum(151, 17, QStringLiteral("kolvo")).center().background(kSumCell);
-    workerSums.sum(170, 20, kAmountField, QStringLiteral("#0.00")).center().background(kSumCell);
+    workerSums.value(170, 20, [=](const Context& c) { return exactValue(pieceMoney(c)); }, kMoneyMask)
+        .center().background(kSumCell);
 
     Band& block = workerSums.child().bold().size(kPoints);
     block.text(115, 16, QStringLiteral("Часы"));
@@ -225,45 +256,50 @@ DetailedWorkerReport::DetailedWorkerReport(Database& db)
     const auto field = [](const QString& name) { return [name](const Context& c) { return fieldAmount(c, name); }; };
     // Household and average piece-rate works, day and night, with two decimals as the rows below
     // (unmasked, an amount without the coefficient printed its quotient to 15 digits).
-    const QString moneyMask = QStringLiteral("#0.00");
-    blockRow(QStringLiteral("Хоз. раб. (дн.)"), field(QStringLiteral("f_sum7h")), field(QStringLiteral("f_sum7")), moneyMask);
-    blockRow(QStringLiteral("Хоз. раб. (нч.)"), field(QStringLiteral("f_sum7h_n")), field(QStringLiteral("f_sum7_n")),
-             moneyMask);
-    blockRow(QStringLiteral("Ср. сд. (дн.)"), field(QStringLiteral("f_sum8h")), field(QStringLiteral("f_sum8")), moneyMask);
-    blockRow(QStringLiteral("Ср. сд. (нч.)"), field(QStringLiteral("f_sum8h_n")), field(QStringLiteral("f_sum8_n")),
-             moneyMask);
-    blockRow(QStringLiteral("Сдел."), [](const Context& c) { return c.sum(QStringLiteral("time")); },
-             [](const Context& c) { return c.sum(QStringLiteral("money")); }, moneyMask);
+    const QStringList worksMoney{QStringLiteral("f_sum7"), QStringLiteral("f_sum7_n"), QStringLiteral("f_sum8"),
+                                 QStringLiteral("f_sum8_n")};
+    blockRow(QStringLiteral("Хоз. раб. (дн.)"), field(QStringLiteral("f_sum7h")), field(worksMoney[0]), kMoneyMask);
+    blockRow(QStringLiteral("Хоз. раб. (нч.)"), field(QStringLiteral("f_sum7h_n")), field(worksMoney[1]), kMoneyMask);
+    blockRow(QStringLiteral("Ср. сд. (дн.)"), field(QStringLiteral("f_sum8h")), field(worksMoney[2]), kMoneyMask);
+    blockRow(QStringLiteral("Ср. сд. (нч.)"), field(QStringLiteral("f_sum8h_n")), field(worksMoney[3]), kMoneyMask);
+    blockRow(QStringLiteral("Сдел."), [](const Context& c) { return c.sum(QStringLiteral("time")); }, pieceMoney,
+             kMoneyMask);
+    // The whole as the general timesheet counts it: the piece-rate money and the works' money,
+    // each rounded once; the works' rounding that the four rows lack stands beside it.
+    const double totalTop = lineTop(line, kPoints);
+    roundingItem(block, 20, 62, totalTop, [=](const Context& c) {
+        Decimal4 rows;
+        for (const QString& name : worksMoney)
+            rows += fieldAmount(c, name);
+        return Decimal4::fromUnits(fieldAmount(c, QStringLiteral("f_sum78")).units() - rows.units());
+    });
     blockRow(QStringLiteral("Итого:"),
              [](const Context& c) {
                  return c.sum(QStringLiteral("time")) + fieldAmount(c, QStringLiteral("f_sum7h")) +
                         fieldAmount(c, QStringLiteral("f_sum7h_n")) + fieldAmount(c, QStringLiteral("f_sum8h")) +
                         fieldAmount(c, QStringLiteral("f_sum8h_n"));
              },
-             [](const Context& c) {
-                 return c.sum(QStringLiteral("money")) + fieldAmount(c, QStringLiteral("f_sum7")) +
-                        fieldAmount(c, QStringLiteral("f_sum7_n")) + fieldAmount(c, QStringLiteral("f_sum8")) +
-                        fieldAmount(c, QStringLiteral("f_sum8_n"));
-             },
-             moneyMask);
+             [=](const Context& c) { return pieceMoney(c) + fieldAmount(c, QStringLiteral("f_sum78")); }, kMoneyMask);
     // The piece-rate price of an hour; 0 for a worker whose register rows have no hours.
     const double priceTop = lineTop(line, kPoints);
     block.text(85, 46, QStringLiteral("Цена ср. сд. за 1 ч.:")).shrink().top(priceTop);
-    const auto pricePerHour = [](const Context& c, Decimal4 coefficient) {
+    const auto pricePerHour = [=](const Context& c, Decimal4 coefficient) {
         const Decimal4 hours = c.sum(QStringLiteral("time"));
         if (hours.units() == 0)
             return exactValue(Decimal4());
         const std::optional<Decimal4> divisor = hours.times(coefficient);
-        return divisor ? quotient(c.sum(QStringLiteral("money")), *divisor) : QVariant();
+        return divisor ? quotient(pieceMoney(c), *divisor) : QVariant();
     };
-    block.value(131, 23, [=](const Context& c) { return pricePerHour(c, Decimal4::fromUnits(10000)); }, moneyMask)
+    block.value(131, 23, [=](const Context& c) { return pricePerHour(c, Decimal4::fromUnits(10000)); }, kMoneyMask)
         .center().top(priceTop);
-    block.value(164, 23, [=](const Context& c) { return pricePerHour(c, Decimal4::fromUnits(12000)); }, moneyMask)
+    block.value(164, 23, [=](const Context& c) { return pricePerHour(c, Decimal4::fromUnits(12000)); }, kMoneyMask)
         .center().top(priceTop);
 
+    // All workers; the money is the workers' figures added up.
     Band& total = all.footer().bold().size(11).background(kReportFooter).frame(TopEdge | BottomEdge);
     total.text(106, 24, QStringLiteral("Итого:"));
     total.sum(132, 11, QStringLiteral("brk")).center();
     total.sum(145, 19, QStringLiteral("kolvo")).center();
-    total.sum(166, 24, kAmountField, QStringLiteral("#0.00")).center();
+    total.value(166, 24, [this](const Context&) { return exactValue(money_.all()); },
+                kMoneyMask).center();
 }

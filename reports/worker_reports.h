@@ -10,6 +10,9 @@ class WorkerReport : public PeriodReport {
 public:
     explicit WorkerReport(Database& db);
     static QString statement();
+
+private:
+    layouts::GroupsMoney money_;  // each worker's piece-rate money
 };
 
 // DetailedWorkerReport (TForm20) "Детальный отчет по рабочим", query w_Report.
@@ -17,4 +20,7 @@ class DetailedWorkerReport : public PeriodReport {
 public:
     explicit DetailedWorkerReport(Database& db);
     static QString statement();
+
+private:
+    layouts::GroupsMoney money_;  // each worker's piece-rate money
 };

@@ -18,6 +18,13 @@ namespace {
 // One row per line of a statement: section 1 the register entries, 2 the works, 0 a worker
 // without either (a page saying so). Each row carries its worker's figures: the piece-work and
 // works sums and hours as the piece-work and the general timesheet compute them.
+//
+// A line prints its amount rounded to kopecks, a subtotal is the exact sum of the part rounded
+// once (the timesheets' figure): where the printed lines do not add up to it, the part ends in a
+// line "Округление" with the difference. It is at most half a kopeck per line of the part: each
+// printed line is within half a kopeck of its amount, the subtotal within half a kopeck of their
+// sum, and both reach half a kopeck only on amounts ending in exactly half a kopeck, which round
+// away from zero alike, so the two halves never add up to a further kopeck.
 const QString kStatement = QStringLiteral(R"(
 with month_workers as (
   select distinct h.w_id as id from accounts_dep.h_tabel h where h.year=:year and h.month=:month and :worker=0
@@ -36,7 +43,7 @@ works as materialized (
 figures as (
   select w.*, r.earnings as piece_sum, r.hours as piece_hours, f.earnings as works_sum, f.hours as works_hours
   from workers w left join register r on r.w_id=w.id left join works f on f.id_p=w.id),
-lines as (
+written as (
   select s.w_id, 1 as section, s.data as day, s.smena::integer as shift, s.id as line_id,
          i.marka as product, o_kind.vid as work, s.color, s.kol_vo as quantity, s.brak as rejects, s.time as hours,
          s.cena::numeric as price, %1 as amount
@@ -51,7 +58,15 @@ lines as (
          case when f.i_night=1 then 'ночь' else 'день' end || case when f.i_holiday=1 then ', выходной' else '' end,
          null, null, null, f.cnt, f.price::numeric, (f.cnt*f.price)::numeric
   from accounts_dep.fatigue f left join accounts_dep.vid_oper f_kind on f_kind.id=f.id_o
-  where f.d_date<:next and f.d_date>=:first and f.id_p in (select id from workers))
+  where f.d_date<:next and f.d_date>=:first and f.id_p in (select id from workers)),
+roundings as (
+  select l.w_id, l.section, (case l.section when 1 then w.piece_sum else w.works_sum end) - sum(round(l.amount, 2)) as amount
+  from written l join figures w on w.id=l.w_id group by l.w_id, l.section, w.piece_sum, w.works_sum),
+lines as (
+  select * from written
+  union all
+  select r.w_id, r.section, null, null, null, 'Округление', null, null, null, null, null, null, r.amount
+  from roundings r where r.amount<>0)
 select w.place, w.id as w_id, w.fio, w.department, coalesce(l.section, 0) as section, l.day, l.shift,
        l.product, l.work, l.color, l.quantity, l.rejects, l.hours, l.price, l.amount,
        w.piece_sum, w.piece_hours, w.works_sum, w.works_hours,

@@ -396,6 +396,26 @@ private slots:
         QVERIFY(words >= 6);
     }
 
+    // A caption wider than its item is set smaller and printed whole; one too wide even at 4 pt
+    // is cut and listed among the cut captions, which a cut value is not.
+    void captionsAreSetSmallerNotCut()
+    {
+        BandReport r;
+        Band& title = r.title();
+        title.text(0, 15, QStringLiteral("Сумма без Р/К"));
+        title.text(20, 2, QStringLiteral("Количество"));
+        title.value(30, 5, [](const report::Context&) { return QStringLiteral("Очень длинное имя"); });
+        r.prepare();
+        const PlacedBand& placed = r.pages()[0].bands[0];
+        QCOMPARE(placed.items[0].text, QStringLiteral("Сумма без Р/К"));
+        QVERIFY(placed.items[0].font.pointSizeF() < 10);
+        QCOMPARE(r.cutCaptions().size(), size_t(1));
+        QCOMPARE(r.cutCaptions()[0].written, QStringLiteral("Количество"));
+        QCOMPARE(r.cutCaptions()[0].printed, placed.items[1].text);
+        QVERIFY(placed.items[1].text.size() < 10);
+        QCOMPARE(r.cutCaptions()[0].page, 1);
+    }
+
     // The preview window opens maximized with the zoom the report asks for and shows the
     // prepared pages; it is shown without blocking here.
     void previewWindow_data()

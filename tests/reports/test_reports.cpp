@@ -229,7 +229,7 @@ private slots:
             VERIFY_LINE(text, {"Ср. сд.:", "10,00", "19", "141,150", "117,625"});
             VERIFY_LINE(text, {"Итого:", "187,150", "155,958"});  // + 36 + 10
             VERIFY_LINE(text, {"141,15", "117,63"});
-            VERIFY_LINE(text, {"187,150", "155,958"});
+            VERIFY_LINE(text, {"187,15", "155,96"});  // the worker's money with kopecks
             VERIFY_LINE(text, {"Петров П.П.", "Сумма без Р/К"});
             VERIFY_LINE(text, {"Готовая продукция", "Сборка", "0", "0,000"});
             VERIFY_LINE(text, {"24,00", "20,00"});
@@ -246,7 +246,7 @@ private slots:
     }
 
     // One register row of 10 good pieces at 12 and household works of 36: the worker's footer
-    // shows 120 and 100 with two decimals, then 156 and 130 with three.
+    // shows 120 and 100, then 156 and 130, money with kopecks.
     void workerExample()
     {
         const int worker = tdb->addWorker("Кузнецов К.К.");
@@ -257,7 +257,7 @@ private slots:
         auto w = window();
         const QString text = previewed(w->workerReportButton);
         VERIFY_LINE(text, {"120,00", "100,00"});
-        VERIFY_LINE(text, {"156,000", "130,000"});
+        VERIFY_LINE(text, {"156,00", "130,00"});
     }
 
     // The detailed worker report: the register rows by mark with hours, the worker's sums and

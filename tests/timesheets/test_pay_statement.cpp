@@ -104,6 +104,46 @@ private slots:
         QVERIFY2(QRegularExpression(R"(Всего за месяц:\s+23\s)").match(page).hasMatch(), qPrintable(page));
     }
 
+    // A part whose lines, rounded to kopecks each, do not add up to its subtotal (the exact sum
+    // rounded once) ends in "Округление" with the difference; one whose lines add up has none.
+    void roundingLine_data()
+    {
+        QTest::addColumn<int>("section");  // 1 the register, 2 the works
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("rounding");
+        QTest::addColumn<QString>("subtotal");
+        // Three lines of 1 × 0,335 print 0,34 each (1,02); their sum 1,005 is 1,01.
+        QTest::newRow("entries over") << 1 << 0.335 << "-0,01" << "1.01";
+        QTest::newRow("entries short") << 1 << 0.334 << "0,01" << "1.00";
+        QTest::newRow("entries that add up") << 1 << 0.33 << "" << "0.99";
+        QTest::newRow("works short") << 2 << 0.3335 << "0,01" << "1.00";
+    }
+    void roundingLine()
+    {
+        QFETCH(int, section);
+        QFETCH(double, price);
+        QFETCH(QString, rounding);
+        QFETCH(QString, subtotal);
+        const int op = tdb->addOperation(tdb->addKind("Зачистка"), tdb->addProduct("КМ-2"));
+        for (int day = 11; day <= 13; ++day) {
+            if (section == 1)
+                tdb->addEntry({c, op, {2024, 3, day}, 1, 1, 0, 1, price});
+            else
+                tdb->addWorks({c, {2024, 3, day}, 7777, 1, price});
+        }
+        const QString path = folder.filePath("c.pdf");
+        QVERIFY(writePayStatements(tdb->db(), kMarch, c, path));
+        const QString page = pdfPages(path).value(0);
+        const QString label = section == 1 ? "Итого сдельные работы:" : "Итого хоз. и ср. сд. работы:";
+        QCOMPARE(figureAfter(page, label), subtotal);
+        QCOMPARE(figureAfter(page, "Всего за месяц:"), timesheetAmount(TimesheetMode::General, c));
+        const QRegularExpression line(QStringLiteral(R"(Округление\s+(\S+)\s*\n(.*)\n)"));
+        const QRegularExpressionMatch m = line.match(page);
+        QCOMPARE(m.captured(1), rounding);
+        if (m.hasMatch())  // the part's last line, above its subtotal
+            QVERIFY2(m.captured(2).contains(label), qPrintable(page));
+    }
+
     void everyWorkerFromANewPageInTheTimesheetsOrder()
     {
         const QString path = folder.filePath("all.pdf");

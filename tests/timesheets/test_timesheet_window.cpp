@@ -245,29 +245,40 @@ private slots:
         QCOMPARE(got, QStringList({"202.00|540.00|125.80|888.05", "||1.80|1.80", "|||1.00", "|||0.00"}));
     }
 
-    // Choosing another month, or opening another mode on another month, while the footer is still
-    // being read: the footer shows the new month's figures, and the old ones are never shown.
+    // Choosing another month, or opening another mode on another month, while the old month's
+    // footer is being read: the old footer's statement is held on a lock of a table only the
+    // footer reads until the new month is chosen, so that its answer surely comes, and first; the
+    // footer shows the new month's figures, and the old ones never.
     void staleFooterIsNeverShown_data()
     {
         QTest::addColumn<TimesheetMode>("first");
         QTest::addColumn<TimesheetMode>("then");
-        QTest::newRow("month changed") << TimesheetMode::PieceWork << TimesheetMode::PieceWork;
-        QTest::newRow("mode changed") << TimesheetMode::Household << TimesheetMode::General;
+        QTest::addColumn<QString>("footerOnly");  // read by the footer, not by the two modes' rows
+        QTest::newRow("month changed") << TimesheetMode::PieceWork << TimesheetMode::PieceWork << "accounts_dep.fatigue";
+        QTest::newRow("mode changed") << TimesheetMode::Household << TimesheetMode::AveragePieceRate
+                                      << "accounts_dep.smena";
     }
     void staleFooterIsNeverShown()
     {
         QFETCH(TimesheetMode, first);
         QFETCH(TimesheetMode, then);
+        QFETCH(QString, footerOnly);
         fillMarch();
         tdb->addEntry({antonov, op, {2024, 4, 2}, 1, 2, 0, 1, 7});
         QSignalSpy shown(window.get(), &TimesheetWindow::footerShown);
+        tdb->run("begin");
+        tdb->run(QStringLiteral("lock table %1 in access exclusive mode").arg(footerOnly));
         window->prepare(first, {3, 2024});
         QCOMPARE(footer(), QStringLiteral("…|…|…|…"));
+        QTRY_VERIFY_WITH_TIMEOUT(tdb->count("select count(*) from pg_locks where not granted and relation=:t::regclass",
+                                            {{"t", footerOnly}}) == 1,
+                                 60000);
         if (then == first)
             window->chooseMonth({4, 2024});
         else
             window->prepare(then, {4, 2024});
-        QVERIFY(shown.wait());
+        tdb->run("commit");
+        QVERIFY(shown.wait(60000));
         QCOMPARE(footer(), QStringLiteral("||14,00|14,00"));
         QCOMPARE(shown.count(), 1);
         QVERIFY(!window->footerComing());
