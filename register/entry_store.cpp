@@ -163,6 +163,14 @@ std::optional<QString> operationFault(const EntryValues& entry, const StoredOper
     return std::nullopt;
 }
 
+// The entry a change writes has the operation, product and colour of the stored entry `left`.
+static bool keepsItsOperation(const Row& left, const EntryValues& entry)
+{
+    return !left.isEmpty() && left[QStringLiteral("o_id")].asInteger() == entry.operationId
+        && left[QStringLiteral("i_id")].asInteger() == entry.productId
+        && left[QStringLiteral("color")].asInteger() == entry.colour;
+}
+
 Outcome EntryStore::admit(Command command, const EntryValues& entry) const
 {
     if (Outcome allowed = db_.permits(command); !allowed)
@@ -181,7 +189,7 @@ std::optional<Row> lockShownEntry(Database& db, const Row& shown)
 }
 
 Outcome EntryStore::lockAndCheck(const EntryValues& entry, const Pricing& pricing, const QList<QDate>& otherDates,
-                                 const QStringList& otherCells)
+                                 const QStringList& otherCells, const Row& left)
 {
     QStringList cells = otherCells;
     cells << lock_keys::timesheetRow(entry.workerId, entry.shiftNo, entry.date.month(), entry.date.year());
@@ -194,6 +202,10 @@ Outcome EntryStore::lockAndCheck(const EntryValues& entry, const Pricing& pricin
                  QStringList{lock_keys::entry(entry.workerId, entry.operationId, entry.productId, entry.date,
                                               entry.shiftNo, entry.colour)}
                      + cells);
+    // A change that keeps the stored operation, product and colour (and its stored price) is not
+    // checked against the reference books again: the entry may predate a norm's removal.
+    if (!pricing.fromNorm && keepsItsOperation(left, entry))
+        return Outcome::done();
     const QHash<int, StoredOperation> stored = lockStoredOperations(db_, {entry.operationId});
     const auto found = stored.constFind(entry.operationId);
     if (const auto fault = operationFault(entry, found == stored.constEnd() ? nullptr : &*found, pricing))
@@ -230,7 +242,8 @@ Outcome EntryStore::change(const Row& shown, const EntryValues& entry, const Pri
     const int oldShift = (*stored)[QStringLiteral("smena")].asInteger();
     const QDate oldDate = (*stored)[QStringLiteral("data")].asDate();
     if (Outcome checked = lockAndCheck(entry, pricing, {oldDate},
-                                       {lock_keys::timesheetRow(oldWorker, oldShift, oldDate.month(), oldDate.year())});
+                                       {lock_keys::timesheetRow(oldWorker, oldShift, oldDate.month(), oldDate.year())},
+                                       *stored);
         !checked)
         return checked;
     if (Outcome written = write(entry, id, *stored); !written)

@@ -108,9 +108,10 @@ public:
 private:
     Outcome admit(Command command, const EntryValues& entry) const;
     // Takes the advisory locks of a write of `entry` (with the months of `otherDates` and the
-    // timesheet rows of `otherCells`, which a change leaves) and checks its operation as stored.
+    // timesheet rows of `otherCells`, which a change leaves) and checks its operation as stored,
+    // unless a change keeps the operation, product and colour of the stored entry `left`.
     Outcome lockAndCheck(const EntryValues& entry, const Pricing& pricing, const QList<QDate>& otherDates,
-                         const QStringList& otherCells);
+                         const QStringList& otherCells, const Row& left = {});
     // `left` is the stored entry a change replaces (empty for an add).
     Outcome write(const EntryValues& entry, int entryId, const Row& left = {}, int* writtenId = nullptr);
 

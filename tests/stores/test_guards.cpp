@@ -207,6 +207,25 @@ private slots:
                  entry == "day off" ? 2 : 3);
     }
 
+    // An entry stored before the reference books changed (its norms removed since, a colour on an
+    // operation that paints no more) keeps its operation through a change of its hours; choosing
+    // another operation for it is checked.
+    void changeKeepingAStoredOperation()
+    {
+        const int id = tdb->addEntry({worker, operation, kDay, 1, 5, 1, 8, 8, 3005});
+        tdb->run("delete from accounts_dep.norm where o_id=:o", {{"o", operation}});
+        EntryValues v = goodEntry();
+        v.colour = 3005;
+        v.hours = 6;
+        EntryStore store(dm->db);
+        QCOMPARE(store.change(stored("accounts_dep.smena", id), v).refusal(), QString());
+        QCOMPARE(tdb->value("select time || '|' || color from accounts_dep.smena where id=:id", {{"id", id}}).toString(),
+                 QStringLiteral("6|3005"));
+        v.colour = 0;
+        QCOMPARE(store.change(stored("accounts_dep.smena", id), v).refusal(),
+                 QStringLiteral("Операция не относится к изделию позиции: для этой пары нет нормативов."));
+    }
+
     void worksValues_data()
     {
         QTest::addColumn<int>("hours");
