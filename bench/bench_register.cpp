@@ -515,6 +515,7 @@ void registerSuite(Context& c)
     };
     c.runner.run(keystroke);
 
+    repeatShiftMeasure(c);
     liveSuite(c, place);
 }
 

@@ -124,7 +124,7 @@ std::optional<Row> lockShownEntry(Database& db, const Row& shown)
     return stored;
 }
 
-Outcome EntryStore::add(const EntryValues& entry)
+Outcome EntryStore::add(const EntryValues& entry, int* addedId)
 {
     if (Outcome admitted = admit(Command::AddEntry, entry); !admitted)
         return admitted;
@@ -134,7 +134,7 @@ Outcome EntryStore::add(const EntryValues& entry)
                  {lock_keys::entry(entry.workerId, entry.operationId, entry.productId, entry.date, entry.shiftNo,
                                    entry.colour),
                   lock_keys::timesheetRow(entry.workerId, entry.shiftNo, entry.date.month(), entry.date.year())});
-    if (Outcome written = write(entry, 0); !written)
+    if (Outcome written = write(entry, 0, {}, addedId); !written)
         return written;
     if (Outcome cell = updateDayCell(db_, entry.workerId, entry.shiftNo, entry.date, true); !cell)
         return cell;
@@ -178,7 +178,7 @@ Outcome EntryStore::change(const Row& shown, const EntryValues& entry)
 }
 
 // Inserts (entryId 0) or updates the entry unless another entry has its key, in one statement.
-Outcome EntryStore::write(const EntryValues& entry, int entryId, const Row& left)
+Outcome EntryStore::write(const EntryValues& entry, int entryId, const Row& left, int* writtenId)
 {
     Params values = columnValues(entry);
     const QStringList columns = names(values);
@@ -188,7 +188,7 @@ Outcome EntryStore::write(const EntryValues& entry, int entryId, const Row& left
     // A moved entry leaves its day too.
     if (!left.isEmpty() && left[QStringLiteral("data")].asDate() != entry.date)
         change.days << left[QStringLiteral("data")].asDate();
-    Write write{.params = values};
+    Write write{.params = values, .readBack = QStringLiteral("changed.id")};
     if (entryId == 0) {
         write.rows = QStringLiteral("insert into accounts_dep.smena as t(ok, %1) select 'no', :%2 where %3 returning %4")
                          .arg(columns.join(QStringLiteral(", ")), columns.join(QStringLiteral(", :")), kNoDuplicate,
@@ -203,5 +203,9 @@ Outcome EntryStore::write(const EntryValues& entry, int entryId, const Row& left
     QVector<Row> stored;
     if (Outcome applied = applyChange(db_, change, write, &stored); !applied)
         return applied;
-    return stored.isEmpty() ? Outcome::refused(kDuplicate) : Outcome::done();
+    if (stored.isEmpty())
+        return Outcome::refused(kDuplicate);
+    if (writtenId)
+        *writtenId = stored.first()[QStringLiteral("id")].asInteger();
+    return Outcome::done();
 }

@@ -59,18 +59,19 @@ class EntryStore {
 public:
     explicit EntryStore(Database& db) : db_(db) {}
 
-    // Adds the entry. Refused, with nothing written, when the login may not add entries, when
-    // entryFault finds a value wrong or when an entry with the same key exists; throws DbError
-    // when a statement fails, with nothing written.
-    Outcome add(const EntryValues& entry);
+    // Adds the entry, its new id put into `addedId` when given. Refused, with nothing written,
+    // when the login may not add entries, when entryFault finds a value wrong or when an entry
+    // with the same key exists; throws DbError when a statement fails, with nothing written.
+    Outcome add(const EntryValues& entry, int* addedId = nullptr);
     // Changes the entry `shown` (a row of the register's list, as the user saw it), refused as
     // add is.
     Outcome change(const Row& shown, const EntryValues& entry);
 
 private:
     Outcome admit(Command command, const EntryValues& entry) const;
-    // `left` is the stored entry a change replaces (empty for an add).
-    Outcome write(const EntryValues& entry, int entryId, const Row& left = {});
+    // `left` is the stored entry a change replaces (empty for an add); the written entry's id
+    // goes into `writtenId` when given.
+    Outcome write(const EntryValues& entry, int entryId, const Row& left = {}, int* writtenId = nullptr);
 
     Database& db_;
 };

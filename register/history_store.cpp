@@ -77,9 +77,64 @@ QJsonValue parsed(const QVariant& text)
     return QJsonValue::Null;
 }
 
+// A kind of row that logged rows name by its id: its table, the column of its caption and the
+// type of its id.
+struct Named {
+    QString table;
+    QString caption;
+    QString idType;
+};
+const Named kWorker{QStringLiteral("accounts_dep.person"), QStringLiteral("fio"), QStringLiteral("int")};
+const Named kProduct{QStringLiteral("cmn_gds_and_srv.gds_and_srv"), QStringLiteral("s_caption"), QStringLiteral("numeric")};
+const Named kKind{QStringLiteral("accounts_dep.vid_oper"), QStringLiteral("vid"), QStringLiteral("int")};
+const Named kGroup{QStringLiteral("cmn_classifier.item"), QStringLiteral("s_caption"), QStringLiteral("numeric")};
+const Named kOperationKind{QStringLiteral("accounts_dep.oper"), QStringLiteral("vid"), QStringLiteral("int")};
+
+// The caption of the row `id` (SQL text) of `named` as it was when the history row l was
+// written: its value before the first change of that row logged after l, or, when none was, its
+// value now. Only rows that the history holds any change of are looked up in it (an uncorrelated
+// list, read once per statement).
+QString captionAt(const Named& named, const QString& id)
+{
+    const QString key = QStringLiteral("(%1)::%2").arg(id, named.idType);
+    return QStringLiteral(
+               "coalesce(case when %3 in (select (c.row_key->>'id')::%4 from tabel.change_log c where c.table_name = '%1')"
+               " then (select h.old_row->>'%2' from tabel.change_log h where h.table_name = '%1'"
+               " and h.row_key = jsonb_build_object('id', %3) and h.id > l.id order by h.id limit 1) end,"
+               " (select r.%2::text from %1 r where r.id = %3))")
+        .arg(named.table, named.caption, key, named.idType);
+}
+
+// An operation's caption: the name of its kind, both as they were.
+QString operationCaptionAt(const QString& id) { return captionAt(kKind, captionAt(kOperationKind, id)); }
+
+// The captions of the ids of the logged row's `side` (old_row, new_row) by column, as jsonb text.
+QString idCaptionsOf(const QString& side)
+{
+    const auto idOf = [&](const char* column) { return QStringLiteral("l.%1->>'%2'").arg(side, QLatin1String(column)); };
+    const auto pair = [](const char* column, const QString& caption) {
+        return QStringLiteral("'%1', %2").arg(QLatin1String(column), caption);
+    };
+    const QStringList tables{
+        QStringLiteral("when 'accounts_dep.smena' then jsonb_build_object(%1, %2, %3)")
+            .arg(pair("w_id", captionAt(kWorker, idOf("w_id"))), pair("i_id", captionAt(kProduct, idOf("i_id"))),
+                 pair("o_id", operationCaptionAt(idOf("o_id")))),
+        QStringLiteral("when 'accounts_dep.fatigue' then jsonb_build_object(%1, %2, %3)")
+            .arg(pair("id_p", captionAt(kWorker, idOf("id_p"))), pair("id_nom", captionAt(kGroup, idOf("id_nom"))),
+                 pair("id_o", captionAt(kKind, idOf("id_o")))),
+        QStringLiteral("when 'accounts_dep.norm' then jsonb_build_object(%1)").arg(pair("o_id", operationCaptionAt(idOf("o_id")))),
+        QStringLiteral("when 'accounts_dep.oper' then jsonb_build_object(%1, %2)")
+            .arg(pair("vid", captionAt(kKind, idOf("vid"))), pair("i_id", captionAt(kProduct, idOf("i_id")))),
+        QStringLiteral("when 'cmn_gds_and_srv.gds_and_srv' then jsonb_build_object(%1)")
+            .arg(pair("id_class_item", captionAt(kGroup, idOf("id_class_item")))),
+    };
+    return QStringLiteral("(case l.table_name %1 end)::text").arg(tables.join(u' '));
+}
+
 const QString kLoggedColumns = QStringLiteral(
     "l.id, l.at, l.login_role, l.os_user, l.host, l.action, l.table_name, l.old_row::text as old_row, "
-    "l.new_row::text as new_row");
+    "l.new_row::text as new_row, %1 as old_captions, %2 as new_captions")
+    .arg(idCaptionsOf(QStringLiteral("old_row")), idCaptionsOf(QStringLiteral("new_row")));
 
 // The worker a history row is of: the register's and the works' worker, or the worker record.
 const QString kWorkerOf = QStringLiteral(
@@ -102,6 +157,23 @@ QString journalConditions(const JournalFilter& filter)
 }
 
 } // namespace
+
+QString historyCaptionsNote()
+{
+    return QStringLiteral("Рядом с номерами — имена и названия на момент изменения: по журналу, если их меняли "
+                          "позже, иначе такие, как сейчас.");
+}
+
+QString captionedId(const QString& caption, const QString& id)
+{
+    const QString shown = caption.trimmed();
+    return shown.isEmpty() || id.isEmpty() ? id : QStringLiteral("%1 (%2)").arg(shown, id);
+}
+
+QString shiftCaption(int shiftNo)
+{
+    return shiftNo == 4 ? QStringLiteral("Переработка") : QStringLiteral("Смена №%1").arg(shiftNo);
+}
 
 QString changeTimeText(const QVariant& at)
 {
@@ -159,8 +231,24 @@ QString tableCaption(const QString& table)
     return captions.value(table, table);
 }
 
-QVector<FieldChange> changedFields(const QString& table, const QJsonValue& before, const QJsonValue& after)
+namespace {
+
+// A stored value of `column` as a window shows it, its id captioned or its shift named.
+QString shownField(const QString& table, const QString& column, const QJsonValue& value, const QJsonObject& captions)
 {
+    const QString shown = shownValue(value);
+    if (table == QLatin1String("accounts_dep.smena") && column == QLatin1String("smena") && value.isDouble())
+        return shiftCaption(value.toInt());
+    return captions.contains(column) ? captionedId(captions.value(column).toString(), shown) : shown;
+}
+
+} // namespace
+
+QVector<FieldChange> changedFields(const LoggedChange& change)
+{
+    const QString& table = change.table;
+    const QJsonValue& before = change.before;
+    const QJsonValue& after = change.after;
     if (before.isArray() || after.isArray())
         return {{QStringLiteral("Строк"), before.isArray() ? QString::number(before.toArray().size()) : QString(),
                  after.isArray() ? QString::number(after.toArray().size()) : QString()}};
@@ -178,10 +266,10 @@ QVector<FieldChange> changedFields(const QString& table, const QJsonValue& befor
     }
     QVector<FieldChange> changes;
     for (const auto& [column, caption] : columns) {
-        const QString old = shownValue(was.value(column));
-        const QString now = shownValue(is.value(column));
-        if (old != now)
-            changes.push_back({caption, old, now});
+        if (shownValue(was.value(column)) == shownValue(is.value(column)))
+            continue;
+        changes.push_back({caption, shownField(table, column, was.value(column), change.beforeCaptions),
+                           shownField(table, column, is.value(column), change.afterCaptions)});
     }
     return changes;
 }
@@ -189,7 +277,7 @@ QVector<FieldChange> changedFields(const QString& table, const QJsonValue& befor
 QString changesText(const LoggedChange& change)
 {
     QStringList parts;
-    for (const FieldChange& f : changedFields(change.table, change.before, change.after))
+    for (const FieldChange& f : changedFields(change))
         parts << QStringLiteral("%1: %2 → %3").arg(f.field, f.before, f.after);
     return parts.join(QStringLiteral("; "));
 }
@@ -203,7 +291,7 @@ QVector<QVector<QVariant>> historyLines(const QVector<LoggedChange>& changes)
 {
     QVector<QVector<QVariant>> lines;
     for (const LoggedChange& c : changes) {
-        QVector<FieldChange> fields = changedFields(c.table, c.before, c.after);
+        QVector<FieldChange> fields = changedFields(c);
         if (fields.isEmpty())
             fields.push_back({});
         bool first = true;
@@ -226,7 +314,7 @@ QVector<LoggedChange> HistoryStore::read(const QString& statement, const Params&
     while (q.next())
         changes.push_back({q.value(0).toLongLong(), q.value(1).toDateTime(), q.value(2).toString(), q.value(3).toString(),
                            q.value(4).toString(), q.value(5).toString(), q.value(6).toString(), parsed(q.value(7)),
-                           parsed(q.value(8))});
+                           parsed(q.value(8)), parsed(q.value(9)).toObject(), parsed(q.value(10)).toObject()});
     return changes;
 }
 
@@ -254,13 +342,18 @@ LoggedChange HistoryStore::change(qint64 id)
 
 QString HistoryStore::journalStatement(const JournalFilter& filter)
 {
-    // In the order of the index on (at, id): no sort, and no join (the window names the workers).
+    // In the order of the index on (at, id): no sort. The worker's name as it was is looked up in
+    // the history only for the workers whose record the history holds a change of.
+    const QString name = captionAt(kWorker, QStringLiteral("w.worker"));
     return QStringLiteral("select l.id, extract(epoch from l.at)::float8 as at, l.login_role, l.os_user, l.host,"
-                          " l.action, l.table_name, l.row_key->>'id' as row, (%1)::numeric::integer as worker,"
+                          " l.action, l.table_name, l.row_key->>'id' as row, w.worker,"
+                          " case when w.worker is not null then coalesce(nullif(trim(%3), '') || ' (' || w.worker || ')',"
+                          " w.worker::text) end as worker_name,"
                           " coalesce(l.new_row->>'data', l.old_row->>'data', l.new_row->>'d_date',"
                           " l.old_row->>'d_date')::date as day"
-                          " from tabel.change_log l where %2 order by l.at, l.id")
-        .arg(kWorkerOf, journalConditions(filter));
+                          " from tabel.change_log l cross join lateral (select (%1)::numeric::integer as worker) w"
+                          " where %2 order by l.at, l.id")
+        .arg(kWorkerOf, journalConditions(filter), name);
 }
 
 Params HistoryStore::journalParams(const JournalFilter& filter)

@@ -302,11 +302,12 @@ bool QuickEntryRow::save()
             at->setFocus();
         return false;
     }
-    if (!runCommand(dm_.db, [&] { return store_.add(values); }))
+    int entryId = 0;
+    if (!runCommand(dm_.db, [&] { return store_.add(values, &entryId); }))
         return false;
     for (QLineEdit* e : {quantityEdit, rejectsEdit, hoursEdit})
         e->clear();
-    emit saved(values);
+    emit saved(entryId, values);
     operationEdit->setFocus();
     operationEdit->selectAll();
     return true;

@@ -47,8 +47,8 @@ public:
     QListWidget* matchList;  // the drop-down of the field typed in
 
 signals:
-    // An entry was written: the register re-reads its list and selects it.
-    void saved(const EntryValues& entry);
+    // An entry was written (its id): the register re-reads its list and selects it.
+    void saved(int entryId, const EntryValues& entry);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
