@@ -17,8 +17,8 @@ QVector<GridColumn> EntryHistoryWindow::gridColumns()
             {QStringLiteral("host"), QStringLiteral("Компьютер"), 95},
             {QStringLiteral("action"), QStringLiteral("Действие"), 85},
             {QStringLiteral("field"), QStringLiteral("Поле"), 85},
-            {QStringLiteral("before"), QStringLiteral("Было"), 120},
-            {QStringLiteral("after"), QStringLiteral("Стало"), 120}};
+            {QStringLiteral("before"), QStringLiteral("Было"), 170},
+            {QStringLiteral("after"), QStringLiteral("Стало"), 170}};
 }
 
 EntryHistoryWindow::EntryHistoryWindow(DataModule& dm, QWidget* parent)

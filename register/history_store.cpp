@@ -77,64 +77,76 @@ QJsonValue parsed(const QVariant& text)
     return QJsonValue::Null;
 }
 
-// A kind of row that logged rows name by its id: its table, the column of its caption and the
-// type of its id.
-struct Named {
-    QString table;
-    QString caption;
-    QString idType;
-};
-const Named kWorker{QStringLiteral("accounts_dep.person"), QStringLiteral("fio"), QStringLiteral("int")};
-const Named kProduct{QStringLiteral("cmn_gds_and_srv.gds_and_srv"), QStringLiteral("s_caption"), QStringLiteral("numeric")};
-const Named kKind{QStringLiteral("accounts_dep.vid_oper"), QStringLiteral("vid"), QStringLiteral("int")};
-const Named kGroup{QStringLiteral("cmn_classifier.item"), QStringLiteral("s_caption"), QStringLiteral("numeric")};
-const Named kOperationKind{QStringLiteral("accounts_dep.oper"), QStringLiteral("vid"), QStringLiteral("int")};
-
-// The caption of the row `id` (SQL text) of `named` as it was when the history row l was
-// written: its value before the first change of that row logged after l, or, when none was, its
-// value now. Only rows that the history holds any change of are looked up in it (an uncorrelated
-// list, read once per statement).
-QString captionAt(const Named& named, const QString& id)
+// The value of the caption `caption` of the row `id` of the logged table `table` (all three SQL
+// expressions) as the history holds it from before the history row `logId`: its value before the
+// first change of that row logged after it; null when the history holds no later change of it.
+QString valueBeforeLaterChange(const QString& table, const QString& caption, const QString& id, const QString& logId)
 {
-    const QString key = QStringLiteral("(%1)::%2").arg(id, named.idType);
+    return QStringLiteral("(select h.old_row->>%2 from tabel.change_log h where h.table_name = %1"
+                          " and h.row_key = jsonb_build_object('id', (%3)::numeric) and h.id > %4 order by h.id limit 1)")
+        .arg(table, caption, id, logId);
+}
+
+// The rows the history names by id, by kind: the logged table and the caption's column; an
+// operation's caption is its kind's (its own "vid" is the kind's id).
+const QString kNamedKinds = QStringLiteral(
+    "(values ('worker', 'accounts_dep.person', 'fio'), ('product', 'cmn_gds_and_srv.gds_and_srv', 's_caption'),"
+    " ('kind', 'accounts_dep.vid_oper', 'vid'), ('group', 'cmn_classifier.item', 's_caption'),"
+    " ('operation', 'accounts_dep.oper', 'vid')) k(kind, log_table, caption)");
+// The columns of each logged table that name a row, and its kind.
+const QString kNamingColumns = QStringLiteral(
+    "(values ('accounts_dep.smena', 'w_id', 'worker'), ('accounts_dep.smena', 'i_id', 'product'),"
+    " ('accounts_dep.smena', 'o_id', 'operation'), ('accounts_dep.fatigue', 'id_p', 'worker'),"
+    " ('accounts_dep.fatigue', 'id_nom', 'group'), ('accounts_dep.fatigue', 'id_o', 'kind'),"
+    " ('accounts_dep.norm', 'o_id', 'operation'), ('accounts_dep.oper', 'vid', 'kind'),"
+    " ('accounts_dep.oper', 'i_id', 'product'), ('cmn_gds_and_srv.gds_and_srv', 'id_class_item', 'group'))"
+    " c(tbl, col, kind)");
+// The named rows' values now, by kind.
+const QString kValueNow = QStringLiteral(
+    "case n.kind when 'worker' then (select r.fio::text from accounts_dep.person r where r.id = n.ref_id::int)"
+    " when 'product' then (select r.s_caption::text from cmn_gds_and_srv.gds_and_srv r where r.id = n.ref_id::numeric)"
+    " when 'kind' then (select r.vid::text from accounts_dep.vid_oper r where r.id = n.ref_id::int)"
+    " when 'group' then (select r.s_caption::text from cmn_classifier.item r where r.id = n.ref_id::numeric)"
+    " when 'operation' then (select r.vid::text from accounts_dep.oper r where r.id = n.ref_id::int) end");
+
+// The history rows that `where` (a condition on l) selects, in `order`, with the captions of the
+// rows they name by id (old_captions, new_captions: jsonb by column), each as it was when the
+// change was made: before the named row's first change logged after it, else as it is now. Set
+// by set, in one statement however many rows it reads; only the rows that the history holds any
+// change of are looked up in it.
+QString loggedStatement(const QString& where, const QString& order)
+{
+    const QString logged = QStringLiteral("(select * from logged)");
     return QStringLiteral(
-               "coalesce(case when %3 in (select (c.row_key->>'id')::%4 from tabel.change_log c where c.table_name = '%1')"
-               " then (select h.old_row->>'%2' from tabel.change_log h where h.table_name = '%1'"
-               " and h.row_key = jsonb_build_object('id', %3) and h.id > l.id order by h.id limit 1) end,"
-               " (select r.%2::text from %1 r where r.id = %3))")
-        .arg(named.table, named.caption, key, named.idType);
+               "with l as (select l.id, l.at, l.login_role, l.os_user, l.host, l.action, l.table_name, l.old_row,"
+               "   l.new_row from tabel.change_log l where %1),"
+               " logged as (select table_name, row_key->>'id' from tabel.change_log where table_name in"
+               "   ('accounts_dep.person', 'cmn_gds_and_srv.gds_and_srv', 'accounts_dep.vid_oper', 'cmn_classifier.item',"
+               "   'accounts_dep.oper')),"
+               " named as (select l.id as log_id, s.side, c.col, c.kind, k.log_table, k.caption, s.ref_id from l"
+               "   join %2 on c.tbl = l.table_name join %3 on k.kind = c.kind"
+               "   cross join lateral (values ('old', l.old_row->>c.col), ('new', l.new_row->>c.col)) s(side, ref_id)"
+               "   where s.ref_id is not null),"
+               " valued as (select n.log_id, n.side, n.col, n.kind, coalesce(case when (n.log_table, n.ref_id) in %4"
+               "   then %5 end, %6) as value from named n),"
+               " captioned as (select v.log_id,"
+               "   jsonb_object_agg(v.col, v.caption) filter (where v.side = 'old') as old_captions,"
+               "   jsonb_object_agg(v.col, v.caption) filter (where v.side = 'new') as new_captions"
+               "   from (select v.log_id, v.side, v.col, case when v.kind <> 'operation' then v.value else"
+               "     coalesce(case when ('accounts_dep.vid_oper', v.value) in %4 then %7 end,"
+               "     (select r.vid::text from accounts_dep.vid_oper r where r.id = v.value::int)) end as caption"
+               "     from valued v) v group by v.log_id)"
+               " select l.id, l.at, l.login_role, l.os_user, l.host, l.action, l.table_name, l.old_row::text,"
+               "   l.new_row::text, c.old_captions::text, c.new_captions::text"
+               " from l left join captioned c on c.log_id = l.id order by %8")
+        .arg(where, kNamingColumns, kNamedKinds, logged,
+             valueBeforeLaterChange(QStringLiteral("n.log_table"), QStringLiteral("n.caption"), QStringLiteral("n.ref_id"),
+                                    QStringLiteral("n.log_id")),
+             kValueNow,
+             valueBeforeLaterChange(QStringLiteral("'accounts_dep.vid_oper'"), QStringLiteral("'vid'"),
+                                    QStringLiteral("v.value"), QStringLiteral("v.log_id")),
+             order);
 }
-
-// An operation's caption: the name of its kind, both as they were.
-QString operationCaptionAt(const QString& id) { return captionAt(kKind, captionAt(kOperationKind, id)); }
-
-// The captions of the ids of the logged row's `side` (old_row, new_row) by column, as jsonb text.
-QString idCaptionsOf(const QString& side)
-{
-    const auto idOf = [&](const char* column) { return QStringLiteral("l.%1->>'%2'").arg(side, QLatin1String(column)); };
-    const auto pair = [](const char* column, const QString& caption) {
-        return QStringLiteral("'%1', %2").arg(QLatin1String(column), caption);
-    };
-    const QStringList tables{
-        QStringLiteral("when 'accounts_dep.smena' then jsonb_build_object(%1, %2, %3)")
-            .arg(pair("w_id", captionAt(kWorker, idOf("w_id"))), pair("i_id", captionAt(kProduct, idOf("i_id"))),
-                 pair("o_id", operationCaptionAt(idOf("o_id")))),
-        QStringLiteral("when 'accounts_dep.fatigue' then jsonb_build_object(%1, %2, %3)")
-            .arg(pair("id_p", captionAt(kWorker, idOf("id_p"))), pair("id_nom", captionAt(kGroup, idOf("id_nom"))),
-                 pair("id_o", captionAt(kKind, idOf("id_o")))),
-        QStringLiteral("when 'accounts_dep.norm' then jsonb_build_object(%1)").arg(pair("o_id", operationCaptionAt(idOf("o_id")))),
-        QStringLiteral("when 'accounts_dep.oper' then jsonb_build_object(%1, %2)")
-            .arg(pair("vid", captionAt(kKind, idOf("vid"))), pair("i_id", captionAt(kProduct, idOf("i_id")))),
-        QStringLiteral("when 'cmn_gds_and_srv.gds_and_srv' then jsonb_build_object(%1)")
-            .arg(pair("id_class_item", captionAt(kGroup, idOf("id_class_item")))),
-    };
-    return QStringLiteral("(case l.table_name %1 end)::text").arg(tables.join(u' '));
-}
-
-const QString kLoggedColumns = QStringLiteral(
-    "l.id, l.at, l.login_role, l.os_user, l.host, l.action, l.table_name, l.old_row::text as old_row, "
-    "l.new_row::text as new_row, %1 as old_captions, %2 as new_captions")
-    .arg(idCaptionsOf(QStringLiteral("old_row")), idCaptionsOf(QStringLiteral("new_row")));
 
 // The worker a history row is of: the register's and the works' worker, or the worker record.
 const QString kWorkerOf = QStringLiteral(
@@ -320,23 +332,19 @@ QVector<LoggedChange> HistoryStore::read(const QString& statement, const Params&
 
 QVector<LoggedChange> HistoryStore::ofRow(const QString& table, int id)
 {
-    return read(QStringLiteral("select %1 from tabel.change_log l where l.table_name = :table "
-                               "and l.row_key = jsonb_build_object('id', :id) order by l.id")
-                    .arg(kLoggedColumns),
+    return read(loggedStatement(QStringLiteral("l.table_name = :table and l.row_key = jsonb_build_object('id', :id)"),
+                                QStringLiteral("l.id")),
                 {{QStringLiteral("table"), table}, {QStringLiteral("id"), id}});
 }
 
 QVector<LoggedChange> HistoryStore::ofJournal(const JournalFilter& filter)
 {
-    return read(QStringLiteral("select %1 from tabel.change_log l where %2 order by l.at, l.id")
-                    .arg(kLoggedColumns, journalConditions(filter)),
-                journalParams(filter));
+    return read(loggedStatement(journalConditions(filter), QStringLiteral("l.at, l.id")), journalParams(filter));
 }
 
 LoggedChange HistoryStore::change(qint64 id)
 {
-    return read(QStringLiteral("select %1 from tabel.change_log l where l.id = :id").arg(kLoggedColumns),
-                {{QStringLiteral("id"), id}})
+    return read(loggedStatement(QStringLiteral("l.id = :id"), QStringLiteral("l.id")), {{QStringLiteral("id"), id}})
         .value(0);
 }
 
@@ -344,7 +352,12 @@ QString HistoryStore::journalStatement(const JournalFilter& filter)
 {
     // In the order of the index on (at, id): no sort. The worker's name as it was is looked up in
     // the history only for the workers whose record the history holds a change of.
-    const QString name = captionAt(kWorker, QStringLiteral("w.worker"));
+    const QString name = QStringLiteral(
+                             "coalesce(case when w.worker in (select (c.row_key->>'id')::int from tabel.change_log c"
+                             " where c.table_name = 'accounts_dep.person') then %1 end,"
+                             " (select r.fio::text from accounts_dep.person r where r.id = w.worker))")
+                             .arg(valueBeforeLaterChange(QStringLiteral("'accounts_dep.person'"), QStringLiteral("'fio'"),
+                                                         QStringLiteral("w.worker"), QStringLiteral("l.id")));
     return QStringLiteral("select l.id, extract(epoch from l.at)::float8 as at, l.login_role, l.os_user, l.host,"
                           " l.action, l.table_name, l.row_key->>'id' as row, w.worker,"
                           " case when w.worker is not null then coalesce(nullif(trim(%3), '') || ' (' || w.worker || ')',"
