@@ -10,7 +10,6 @@
 
 #include <QSet>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace bench {
 
@@ -89,18 +88,11 @@ void plainInsert(Database& db, const QVector<EntryValues>& entries)
 // The rows written on `date`, but their ids and date, in the order of their key.
 QString writtenOn(Database& db, const QDate& date)
 {
-    QSqlQuery q = db.exec(QStringLiteral("select w_id, i_id, o_id, cena, kol_vo, brak, smena, color, time, ok, vvod, "
-                                         "prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use "
-                                         "from accounts_dep.smena where data = :d order by w_id, o_id, i_id, color"),
-                          {{QStringLiteral("d"), date}});
-    QStringList rows;
-    while (q.next()) {
-        QStringList values;
-        for (int i = 0; i < q.record().count(); ++i)
-            values << q.value(i).toString();
-        rows << values.join(u',');
-    }
-    return rows.join(u';');
+    return rowsText(db,
+                    QStringLiteral("select w_id, i_id, o_id, cena, kol_vo, brak, smena, color, time, ok, vvod, prize, "
+                                   "id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use from accounts_dep.smena "
+                                   "where data = :d order by w_id, o_id, i_id, color"),
+                    {{QStringLiteral("d"), date}});
 }
 
 } // namespace

@@ -60,6 +60,9 @@ int fetchAll(Database& db, const QString& statement, const Params& params = {},
 // opened).
 int fetchAll(Database& db, const Dataset& dataset);
 
+// The rows of a statement as one text: the values of a row joined by ",", the rows by ";".
+QString rowsText(Database& db, const QString& statement, const Params& params = {});
+
 // The newest workbook in the export folder (the one an export has just written).
 QString newestExport();
 

@@ -43,18 +43,6 @@ QString valuesRow(int n, const EntryValues& e, Params& params)
         .arg(n);
 }
 
-// An entry's key as the duplicate test compares it.
-QString keyOf(int worker, int operation, int product, const QDate& date, int shift, int colour)
-{
-    return QStringLiteral("%1:%2:%3:%4:%5:%6")
-        .arg(worker)
-        .arg(operation)
-        .arg(product)
-        .arg(date.toString(Qt::ISODate))
-        .arg(shift)
-        .arg(colour);
-}
-
 } // namespace
 
 Outcome RepeatShiftStore::write(const QVector<EntryValues>& entries, QVector<int>* skipped)
@@ -68,15 +56,16 @@ Outcome RepeatShiftStore::write(const QVector<EntryValues>& entries, QVector<int
     if (entries.isEmpty())
         return Outcome::done();
     QList<QDate> dates;
-    QStringList keys, rows, values;
+    QStringList entryKeys, rows, values;
     Params params{{QStringLiteral("vvod"), QDate::currentDate()}};
     for (int n = 0; n < entries.size(); ++n) {
         const EntryValues& e = entries[n];
         dates << e.date;
-        keys << lock_keys::entry(e.workerId, e.operationId, e.productId, e.date, e.shiftNo, e.colour);
+        entryKeys << lock_keys::entry(e.workerId, e.operationId, e.productId, e.date, e.shiftNo, e.colour);
         rows << lock_keys::timesheetRow(e.workerId, e.shiftNo, e.date.month(), e.date.year());
         values << valuesRow(n, e, params);
     }
+    QStringList keys = entryKeys;
     keys.sort();
     keys.removeDuplicates();
     rows.sort();
@@ -117,9 +106,10 @@ Outcome RepeatShiftStore::write(const QVector<EntryValues>& entries, QVector<int
     QVector<Cell> cells;
     QSet<QString> seen, writtenKeys;
     for (const Row& row : written) {
-        writtenKeys.insert(keyOf(row[QStringLiteral("w_id")].asInteger(), row[QStringLiteral("o_id")].asInteger(),
-                                 row[QStringLiteral("i_id")].asInteger(), row[QStringLiteral("data")].asDate(),
-                                 row[QStringLiteral("smena")].asInteger(), row[QStringLiteral("color")].asInteger()));
+        writtenKeys.insert(lock_keys::entry(row[QStringLiteral("w_id")].asInteger(), row[QStringLiteral("o_id")].asInteger(),
+                                            row[QStringLiteral("i_id")].asInteger(), row[QStringLiteral("data")].asDate(),
+                                            row[QStringLiteral("smena")].asInteger(),
+                                            row[QStringLiteral("color")].asInteger()));
         const Cell cell{row[QStringLiteral("w_id")].asInteger(), row[QStringLiteral("smena")].asInteger(),
                         row[QStringLiteral("data")].asDate()};
         const QString key =
@@ -134,10 +124,8 @@ Outcome RepeatShiftStore::write(const QVector<EntryValues>& entries, QVector<int
             return updated;
     tx.commit();
     // Each written key is the first entry of that key; the others were skipped.
-    for (int n = 0; n < entries.size(); ++n) {
-        const EntryValues& e = entries[n];
-        if (!writtenKeys.remove(keyOf(e.workerId, e.operationId, e.productId, e.date, e.shiftNo, e.colour)))
+    for (int n = 0; n < entries.size(); ++n)
+        if (!writtenKeys.remove(entryKeys[n]))
             skipped->push_back(n);
-    }
     return Outcome::done();
 }

@@ -9,6 +9,7 @@
 #include "quick_entry_row.h"
 #include "register_window.h"
 #include "repeat_shift_store.h"
+#include "sample_entry.h"
 #include "test_database.h"
 
 #include <QAction>
@@ -35,7 +36,7 @@ class RegisterTest : public FixtureTest {
     Q_OBJECT
 
     std::unique_ptr<RegisterWindow> reg;
-    int worker = 0, operation = 0;
+    int worker = 0, operation = 0, product = 0;
 
     // Opens the register for a date as a date change would.
     void openOn(const QDate& date)
@@ -58,14 +59,7 @@ class RegisterTest : public FixtureTest {
     // A new entry of `who` on the date and shift, as a dialog would save it.
     EntryValues entryOf(int who, const QDate& date, int shift) const
     {
-        EntryValues v;
-        v.workerId = who;
-        v.operationId = operation;
-        v.productId = tdb->value("select i_id from accounts_dep.oper where id=:o", {{"o", operation}}).toInt();
-        v.price = *Decimal4::fromText("10");
-        v.quantity = 1;
-        v.hours = 8;
-        v.date = date;
+        EntryValues v = sampleEntry(who, operation, product, date, 1);
         v.shiftNo = shift;
         return v;
     }
@@ -83,7 +77,8 @@ private slots:
         reg = std::make_unique<RegisterWindow>(*dm);
         worker = tdb->addWorker("Д'Артаньян Ш.Б.");
         const int kind = tdb->addKind("Сборка");
-        operation = tdb->addOperation(kind, tdb->addProduct("КМ-1"));
+        product = tdb->addProduct("КМ-1");
+        operation = tdb->addOperation(kind, product);
         tdb->addNorm(operation, 10);
     }
     void cleanup()
