@@ -6,6 +6,7 @@
 // that is not a notification of this program (logged).
 #include "change_notice.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
@@ -27,6 +28,17 @@ public:
     bool isLive() const;
     Database& database() { return db_; }
 
+    // What a window's status line says of it: "Обновляется автоматически", or "Автообновление
+    // недоступно: …" with the reason (the subscription refused, notifications that never
+    // arrive, the connection lost and when); after a reconnect, when it came back.
+    QString stateText() const;
+    // Whether it follows them now: listening, its notifications arriving, the connection there.
+    bool isFollowing() const;
+    // Sends this copy a notification and says, if it has not come back within `waitMs`, that
+    // the server does not deliver (start() does it; again after every reconnect).
+    void checkDelivery(int waitMs = kProbeWait);
+    static constexpr int kProbeWait = 10000;  // ms
+
     // Handles one payload as if it had arrived on the channel (the connection's delivery).
     void take(const QString& payload);
 
@@ -36,14 +48,22 @@ signals:
     // The connection was lost and is open again: what was sent meanwhile never arrived, so
     // whatever a window shows is to be read again.
     void reconnected();
+    // stateText() changed.
+    void stateChanged();
 
 private:
-    void probe();
     // This copy's probe, or another copy's (not a change).
     bool takeProbe(const QString& payload);
+    void takeLoss();
+    void takeReconnect();
 
     Database& db_;
     bool probeArrived_ = false;
+    bool probeMissed_ = false;
+    QString probeToken_;  // of the last check
+    int probesSent_ = 0;
+    QDateTime lostAt_;         // valid while the connection is lost
+    QDateTime reconnectedAt_;  // the last reconnect
 };
 
 // At most one run of an action per interval, however often it is asked for: the first request

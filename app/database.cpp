@@ -104,6 +104,9 @@ void Database::subscribe()
     if (!QAbstractEventDispatcher::instance(driver->thread()))
         return;
     listening_ = driver->hasFeature(QSqlDriver::EventNotifications) && driver->subscribeToNotification(channel_);
+    listenError_ = listening_ ? QString() : driver->lastError().databaseText().trimmed();
+    if (!listening_ && listenError_.isEmpty())
+        listenError_ = driver->lastError().text().trimmed();
     if (!listening_ && !listenFailureLogged_) {
         listenFailureLogged_ = true;
         qWarning().noquote() << "Live updates are off: the server does not deliver notifications on" << channel_
@@ -170,10 +173,18 @@ void Database::reopenIfLost()
         if (wasLost && onReopened)
             onReopened();
     } catch (const DbError& e) {
-        lost_ = true;
+        markLost();
         throw DbError(QStringLiteral("Нет соединения с базой данных. Повторите действие позже.\n\n%1").arg(e.message()),
                       e.sqlState(), true);
     }
+}
+
+void Database::markLost()
+{
+    const bool news = !lost_;
+    lost_ = true;
+    if (news && onLost)
+        onLost();
 }
 
 // SQLSTATEs of a connection that is gone: class 08 and the shut-downs of class 57P.
@@ -204,7 +215,7 @@ bool Database::isLostConnection(const QSqlError& error)
 void Database::fail(const QSqlError& error, const QString& statement)
 {
     if (isLostConnection(error)) {
-        lost_ = true;
+        markLost();
         inTransaction_ = false;
         throw DbError(QStringLiteral("Соединение с базой данных потеряно. Повторите действие: "
                                      "соединение будет восстановлено.\n\n%1")
@@ -330,7 +341,7 @@ void Database::begin()
         const QSqlError error = db_.lastError();
         if (!isLostConnection(error))
             fail(error, QStringLiteral("begin"));
-        lost_ = true;
+        markLost();
         reopenIfLost();
         if (!db_.transaction())
             fail(db_.lastError(), QStringLiteral("begin"));

@@ -87,6 +87,8 @@ public:
     // Called after a lost connection was opened again (the change listener then tells the
     // windows, which re-read what they show).
     std::function<void()> onReopened;
+    // Called when a statement found the connection lost (it is reopened at the next one).
+    std::function<void()> onLost;
 
     // This connection's id in the notifications it sends (app/change_notice.h): the same
     // through every reopening, different for every Database.
@@ -96,6 +98,9 @@ public:
     // is logged, once.
     bool listen(const QString& channel, std::function<void(const QString& payload)> deliver);
     bool isListening() const { return listening_; }
+    // Why the last subscription failed, in the server's or the driver's words; empty when it
+    // did not fail.
+    const QString& listenError() const { return listenError_; }
     void stopListening();
 
     // The role of the login this connection works for; every store asks it before it writes.
@@ -125,6 +130,7 @@ private:
     void configureSession();
     void subscribe();
     void readOwnSchema();
+    void markLost();
     QString withValues(const QString& statement, const Params& params) const;
 
     QString name_;
@@ -139,6 +145,7 @@ private:
     bool listening_ = false;
     bool deliveryWired_ = false;
     bool listenFailureLogged_ = false;
+    QString listenError_;
 };
 
 // One user command's transaction: begun on construction, rolled back unless committed. Only

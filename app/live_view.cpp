@@ -5,6 +5,8 @@
 #include "database.h"
 #include "dataset.h"
 
+#include <QHash>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
@@ -31,20 +33,49 @@ void followChanges(QWidget* window, ChangeListener& changes, std::function<bool(
     });
 }
 
+ListPlace::ListPlace(const Dataset& list, const QString& keyField) : keyField_(keyField), recNo_(list.recNo())
+{
+    if (!list.isActive() || !list.hasField(keyField) || recNo_ < 1)
+        return;
+    const int column = list.fieldIndex(keyField), count = list.recordCount(), current = recNo_ - 1;
+    keys_.reserve(count);
+    for (int r = current; r < count; ++r)
+        keys_ << list.valueAt(r, column).toString();
+    for (int r = current - 1; r >= 0; --r)
+        keys_ << list.valueAt(r, column).toString();
+}
+
+void ListPlace::restore(Dataset& list) const
+{
+    if (!keys_.isEmpty() && list.hasField(keyField_)) {
+        const int column = list.fieldIndex(keyField_);
+        QHash<QString, int> rowOf;
+        for (int r = 0; r < list.recordCount(); ++r)
+            rowOf.insert(list.valueAt(r, column).toString(), r);
+        for (const QString& key : keys_)
+            if (const auto found = rowOf.constFind(key); found != rowOf.constEnd()) {
+                list.setRecNo(*found + 1);
+                return;
+            }
+    }
+    if (recNo_ > 0)
+        list.setRecNo(recNo_);
+}
+
 void keepingPlace(QTableView* grid, Dataset& list, const QString& keyField, const std::function<void()>& read)
 {
-    const QVariant key = list.isEmpty() || !list.hasField(keyField) ? QVariant() : list.field(keyField).value();
-    const int recNo = list.recNo();
+    const ListPlace place(list, keyField);
     QScrollBar* vertical = grid->verticalScrollBar();
     QScrollBar* horizontal = grid->horizontalScrollBar();
     const int top = vertical->value(), left = horizontal->value();
     grid->setUpdatesEnabled(false);
-    runQuietly(read);
-    if (!key.isValid() || !list.locate(keyField, key))
-        list.setRecNo(recNo);
-    vertical->setValue(top);
-    horizontal->setValue(left);
-    grid->setUpdatesEnabled(true);
+    const auto restore = qScopeGuard([&] {
+        vertical->setValue(top);
+        horizontal->setValue(left);
+        grid->setUpdatesEnabled(true);
+    });
+    read();
+    place.restore(list);
 }
 
 ChangedElsewhereLine::ChangedElsewhereLine(QWidget* window, ChangeListener& changes,

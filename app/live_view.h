@@ -5,6 +5,7 @@
 #include "change_notice.h"
 
 #include <QLabel>
+#include <QVector>
 #include <functional>
 
 class ChangeListener;
@@ -18,8 +19,23 @@ class QWidget;
 void followChanges(QWidget* window, ChangeListener& changes, std::function<bool(const ChangeNotice&)> concerns,
                    std::function<void()> reread);
 
-// Runs `read` (which re-reads `list`) keeping the current row (found again by `keyField`, or the
-// row in its place when it is gone) and the grid's scroll position, without painting between.
+// Where a list's current row is, by its key: taken before the list is read again and found
+// again after it. When the row is gone, the row that took its place becomes current: the nearest
+// row after it in the list as it was that is still there, else the nearest before it.
+class ListPlace {
+public:
+    ListPlace(const Dataset& list, const QString& keyField);
+    void restore(Dataset& list) const;
+
+private:
+    QString keyField_;
+    QVector<QString> keys_;  // the current row's, those after it, those before it nearest first
+    int recNo_ = 0;
+};
+
+// Runs `read` (which re-reads `list`) keeping the current row and the grid's scroll position,
+// without painting between; the row is found again by its `keyField` (ListPlace), never by its
+// position. What `read` throws goes on to the caller, the grid painted again.
 void keepingPlace(QTableView* grid, Dataset& list, const QString& keyField, const std::function<void()>& read);
 
 // The quiet line of a window whose data another copy changed: "Данные изменены другим

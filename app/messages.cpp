@@ -9,9 +9,18 @@ namespace {
 
 class BoxService final : public MessageService {
 public:
+    static constexpr int kLinesShown = 20;
+
     void show(const QString& text, const QString& caption, Icon icon) override
     {
         QMessageBox box(toQt(icon), caption, text, QMessageBox::Ok, QApplication::activeWindow());
+        // A long list stays on the screen: its first lines in the box, the whole text under
+        // "Показать подробности".
+        const QStringList lines = text.split(u'\n');
+        if (lines.size() > kLinesShown + 5) {
+            box.setText(lines.mid(0, kLinesShown).join(u'\n') + QStringLiteral("\n…"));
+            box.setDetailedText(text);
+        }
         box.exec();
     }
     bool ask(const QString& text, const QString& caption) override

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QTableView>
 #include <QWidget>
@@ -65,7 +66,14 @@ void WindowMemory::restore(QWidget* window)
 {
     settings_->beginGroup(window->objectName());
     if (!prepared_.contains(window)) {
-        prepared_.insert(window);
+        Built built{window->size(), {}};
+        for (QTableView* grid : gridsOf(window)) {
+            QVector<int> widths;
+            for (int column = 0; column < grid->model()->columnCount(); ++column)
+                widths << grid->columnWidth(column);
+            built.columnWidths.push_back({grid, widths});
+        }
+        prepared_.insert(window, built);
         connect(window, &QObject::destroyed, this, [this, window] { prepared_.remove(window); });
         // Larger when the user wants it, never smaller than it was built.
         window->setMinimumSize(window->size());
@@ -98,4 +106,24 @@ void WindowMemory::remember(QWidget* window)
                 settings_->setValue(columnKey(grid, column), grid->columnWidth(column));
     settings_->endGroup();
     settings_->sync();
+}
+
+void WindowMemory::forgetAll()
+{
+    settings_->clear();
+    settings_->sync();
+    for (auto it = prepared_.cbegin(); it != prepared_.cend(); ++it) {
+        QWidget* window = it.key();
+        window->resize(it->size);
+        for (const auto& [grid, widths] : it->columnWidths)
+            if (grid)
+                for (int column = 0; column < widths.size() && column < grid->model()->columnCount(); ++column)
+                    grid->setColumnWidth(column, widths[column]);
+        // A window left beyond its screen's edge comes back onto it.
+        if (const QScreen* screen = window->screen()) {
+            const QRect area = screen->availableGeometry();
+            if (!area.contains(window->frameGeometry()))
+                window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+        }
+    }
 }

@@ -4,9 +4,13 @@
 // on the application, it watches each named window: at its first showing the window becomes
 // resizable, never smaller than the size it was built with, and takes back what was remembered;
 // whenever it is hidden, what it is now is remembered.
+#include <QHash>
 #include <QObject>
-#include <QSet>
+#include <QPointer>
+#include <QSize>
 #include <QString>
+#include <QTableView>
+#include <QVector>
 
 class QSettings;
 class QWidget;
@@ -20,10 +24,20 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // Forgets every remembered size, position and column width; each window shown so far goes
+    // back to the size and the column widths it was built with (and onto its screen).
+    void forgetAll();
+
 private:
+    // What a window was built with, kept from its first showing.
+    struct Built {
+        QSize size;
+        QList<std::pair<QPointer<QTableView>, QVector<int>>> columnWidths;
+    };
+
     void restore(QWidget* window);
     void remember(QWidget* window);
 
     QSettings* settings_;
-    QSet<QWidget*> prepared_;
+    QHash<QWidget*, Built> prepared_;
 };

@@ -221,18 +221,11 @@ struct EntryPlace {
     }
     QString entryText(Database& db, int colour)
     {
-        QSqlQuery q = db.exec(QStringLiteral("select w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, ok, "
-                                             "vvod, prize, id_doc, id_doc_item, id_gds_use, id_cons_use, f_gds_qty_use "
-                                             "from accounts_dep.smena where w_id=:w and data=:d and color=:c"),
-                              {{QStringLiteral("w"), base.workerId}, {QStringLiteral("d"), base.date}, {QStringLiteral("c"), colour}});
-        QStringList rows;
-        while (q.next()) {
-            QStringList values;
-            for (int i = 0; i < q.record().count(); ++i)
-                values << q.value(i).toString();
-            rows << values.join(u',');
-        }
-        return rows.join(u';');
+        return rowsText(db,
+                        QStringLiteral("select w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, ok, "
+                                       "vvod, prize, id_doc, id_doc_item, id_gds_use, id_cons_use, f_gds_qty_use "
+                                       "from accounts_dep.smena where w_id=:w and data=:d and color=:c"),
+                        {{QStringLiteral("w"), base.workerId}, {QStringLiteral("d"), base.date}, {QStringLiteral("c"), colour}});
     }
     void removeFrom(Database& db, int fromColour)
     {
@@ -516,6 +509,7 @@ void registerSuite(Context& c)
     };
     c.runner.run(keystroke);
 
+    repeatShiftMeasure(c);
     liveSuite(c, place);
 }
 

@@ -76,6 +76,19 @@ QString newestExport()
     return files.isEmpty() ? QString() : files.first().filePath();
 }
 
+QString rowsText(Database& db, const QString& statement, const Params& params)
+{
+    QSqlQuery q = db.exec(statement, params);
+    QStringList rows;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i)
+            values << q.value(i).toString();
+        rows << values.join(u',');
+    }
+    return rows.join(u';');
+}
+
 int fetchAll(Database& db, const Dataset& dataset)
 {
     return fetchAll(db, dataset.sql(), dataset.params(), dataset.numericalPrecisionPolicy());

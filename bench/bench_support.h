@@ -60,6 +60,9 @@ int fetchAll(Database& db, const QString& statement, const Params& params = {},
 // opened).
 int fetchAll(Database& db, const Dataset& dataset);
 
+// The rows of a statement as one text: the values of a row joined by ",", the rows by ";".
+QString rowsText(Database& db, const QString& statement, const Params& params = {});
+
 // The newest workbook in the export folder (the one an export has just written).
 QString newestExport();
 
@@ -74,6 +77,8 @@ void checkInWindow(Context& c, TimesheetMonth month);
 // The suites, each in a file of its own.
 void startSuite(Context& context);
 void registerSuite(Context& context);
+// "Повторить смену", a measure of the register suite (bench_repeat_shift.cpp).
+void repeatShiftMeasure(Context& context);
 void listsSuite(Context& context);
 void byShiftSuite(Context& context);
 void timesheetsSuite(Context& context);

@@ -5,7 +5,6 @@
 #include "local_time.h"
 #include "login_window.h"
 #include "russian.h"
-#include "window_memory.h"
 #include "windows.h"
 
 #include <QApplication>
@@ -48,10 +47,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Табель"));
     useRussian();
-    // Every window's size, position and column widths, kept between runs.
-    WindowMemory memory;
-    app.installEventFilter(&memory);
     Windows windows;
+    // Every window's size, position and column widths, kept between runs.
+    windows.rememberWindows();
     if (!windows.start(app.arguments().mid(1), BuildStamp{kBuildDate, kBuildTime}, Windows::Others::AfterLoginShown))
         return 0;
     LoginWindow& login = windows.loginWindow();

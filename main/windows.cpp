@@ -23,8 +23,10 @@
 #include "worker_dialog.h"
 #include "workers_list.h"
 #include "works_dialog.h"
+#include "window_memory.h"
 #include "works_list.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QThread>
 #include <QTimer>
@@ -68,6 +70,12 @@ bool Windows::start(const QStringList& arguments, BuildStamp stamp, Others other
     // Live updates from the other copies, on this thread's event loop.
     dataModule_->changes.start();
     return true;
+}
+
+void Windows::rememberWindows(const QString& settingsFile)
+{
+    memory_ = std::make_unique<WindowMemory>(settingsFile);
+    qApp->installEventFilter(memory_.get());
 }
 
 void Windows::createWindows(BuildStamp stamp, Others others)
@@ -192,5 +200,9 @@ void Windows::wireRegister()
     };
     links.entryHistory = [this](const Row& entry) { entryHistory_->showFor(entry); };
     links.changeJournal = [this] { changeJournal_->open(); };
+    links.forgetWindowLayout = [this] {
+        if (memory_)
+            memory_->forgetAll();
+    };
     register_->setLinks(std::move(links));
 }

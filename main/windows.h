@@ -31,6 +31,7 @@ class WorkerDialog;
 class WorkersList;
 class WorksDialog;
 class WorksList;
+class WindowMemory;
 
 class Windows {
 public:
@@ -45,6 +46,10 @@ public:
     // Connects with the command-line arguments and creates the windows. On a failed
     // connection tells the user and returns false; no window is shown then.
     bool start(const QStringList& arguments, BuildStamp stamp, Others others = Others::Now);
+    // From now on every window remembers its size, position and column widths between runs, in
+    // `settingsFile` (empty: the user's settings of the program); the register's "Сбросить
+    // расположение окон" forgets them.
+    void rememberWindows(const QString& settingsFile = {});
 
     DataModule& dataModule() { return *dataModule_; }
     RegisterWindow& registerWindow() { return *register_; }
@@ -73,6 +78,8 @@ private:
     void createReports();
     void wireRegister();
 
+    // First, so that it goes last: the windows are remembered as they close.
+    std::unique_ptr<WindowMemory> memory_;
     std::unique_ptr<DataModule> dataModule_;
     std::unique_ptr<RegisterWindow> register_;
     std::unique_ptr<LoginWindow> login_;

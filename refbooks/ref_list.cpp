@@ -195,12 +195,11 @@ void RefList::deleteRow()
 
 void RefList::reread(After after)
 {
-    const int remembered = list_.recNo();
-    runAction(dm_.db, [&] {
-        list_.reopen();
-        if (after == After::SameRow && !list_.isEmpty())
-            list_.setRecNo(remembered);
-    });
+    const auto read = [this] { runAction(dm_.db, [this] { list_.reopen(); }); };
+    if (after == After::SameRow)
+        keepingPlace(grid, list_, QStringLiteral("id"), read);
+    else
+        read();
 }
 
 void RefList::askAndDelete(const Row& row, const QString& question, const std::function<Outcome(int id)>& remove,

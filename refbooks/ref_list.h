@@ -88,7 +88,7 @@ protected:
 
     // Where a re-read list stands.
     enum class After { FirstRow, SameRow };
-    // Closes and reopens the list, on its first row or on the row number it had.
+    // Closes and reopens the list, on its first row or on the row it had (found by its id).
     void reread(After after);
     // "Удаление": asks `question`; on Yes runs `remove` with the row's id and re-reads.
     void askAndDelete(const Row& row, const QString& question, const std::function<Outcome(int id)>& remove,

@@ -34,8 +34,7 @@ QVector<GridColumn> ChangeJournalWindow::journalColumns() const
             {QStringLiteral("table_name"), QStringLiteral("Что"), 95, left, true,
              [](const QVariant& v) { return tableCaption(v.toString()); }},
             {QStringLiteral("row"), QStringLiteral("Запись"), 60, Qt::AlignRight | Qt::AlignVCenter},
-            {QStringLiteral("worker"), QStringLiteral("Рабочий"), 200, left, true,
-             [this](const QVariant& v) { return v.isNull() ? QString() : workerNames_.value(v.toInt(), v.toString()); }},
+            {QStringLiteral("worker_name"), QStringLiteral("Рабочий"), 200, left},
             {QStringLiteral("day"), QStringLiteral("Дата"), 75, Qt::AlignCenter, true, dayText}};
 }
 
@@ -79,6 +78,8 @@ void ChangeJournalWindow::buildControls()
     showButton->setDefault(true);
     countLabel = new QLabel(this);
     countLabel->setObjectName(QStringLiteral("countLabel"));
+    captionsNote = new QLabel(historyCaptionsNote(), this);
+    captionsNote->setObjectName(QStringLiteral("captionsNote"));
 
     auto* filters = new QHBoxLayout;
     auto labelled = [&](const QString& text, QWidget* field) {
@@ -115,7 +116,7 @@ void ChangeJournalWindow::buildControls()
     exitButton = makeButton(QStringLiteral("exitButton"), QStringLiteral("Вы&ход"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(exportButton);
-    buttons->addStretch();
+    buttons->addWidget(captionsNote, 1);
     buttons->addWidget(exitButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filters);
@@ -156,15 +157,11 @@ void ChangeJournalWindow::fillWorkers()
 {
     const int chosen = workerBox->currentData().toInt();
     workerBox->clear();
-    workerNames_.clear();
     workerBox->addItem(QStringLiteral("Все рабочие"), 0);
     runAction(dm_.db, [&] {
         QSqlQuery q = dm_.db.exec(QStringLiteral("select id, fio from accounts_dep.person order by fio, id"));
-        while (q.next()) {
-            const QString name = q.value(1).toString().trimmed();
-            workerBox->addItem(name, q.value(0).toInt());
-            workerNames_.insert(q.value(0).toInt(), name);
-        }
+        while (q.next())
+            workerBox->addItem(captionedId(q.value(1).toString(), q.value(0).toString()), q.value(0).toInt());
     });
     workerBox->setCurrentIndex(std::max(0, workerBox->findData(chosen)));
 }

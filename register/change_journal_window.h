@@ -6,7 +6,6 @@
 #include "history_store.h"
 
 #include <QDialog>
-#include <QHash>
 
 class QComboBox;
 class QDateEdit;
@@ -41,6 +40,7 @@ public:
     QComboBox* actionBox;
     QPushButton* showButton;
     QLabel* countLabel;
+    QLabel* captionsNote;  // whose names the list and the fields show
     QTableView* journalGrid;
     QTableView* detailsGrid;
     QPushButton* exportButton;
@@ -54,7 +54,6 @@ private:
 
     DataModule& dm_;
     HistoryStore store_;
-    QHash<int, QString> workerNames_;  // by number, for the list
     Dataset journal_;
     Dataset details_;
     DatasetModel* journalModel_;

@@ -17,8 +17,8 @@ QVector<GridColumn> EntryHistoryWindow::gridColumns()
             {QStringLiteral("host"), QStringLiteral("Компьютер"), 95},
             {QStringLiteral("action"), QStringLiteral("Действие"), 85},
             {QStringLiteral("field"), QStringLiteral("Поле"), 85},
-            {QStringLiteral("before"), QStringLiteral("Было"), 120},
-            {QStringLiteral("after"), QStringLiteral("Стало"), 120}};
+            {QStringLiteral("before"), QStringLiteral("Было"), 170},
+            {QStringLiteral("after"), QStringLiteral("Стало"), 170}};
 }
 
 EntryHistoryWindow::EntryHistoryWindow(DataModule& dm, QWidget* parent)
@@ -35,20 +35,23 @@ EntryHistoryWindow::EntryHistoryWindow(DataModule& dm, QWidget* parent)
     model_ = new DatasetModel(lines_, gridColumns(), this);
     bindGrid(historyGrid, model_);
     closeButton = makeButton(QStringLiteral("closeButton"), QStringLiteral("Закрыть"), this);
+    captionsNote = new QLabel(historyCaptionsNote(), this);
+    captionsNote->setObjectName(QStringLiteral("captionsNote"));
     auto* layout = placeAboveButtons(this, historyGrid, {closeButton});
     layout->insertWidget(0, entryLabel);
+    layout->insertWidget(2, captionsNote);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     resize(fittedWidth(historyGrid) + 40, 420);
 }
 
 void EntryHistoryWindow::prepare(const Row& entry)
 {
-    entryLabel->setText(QStringLiteral("%1; %2; %3; %4, смена %5")
-                            .arg(entry[QStringLiteral("fio")].asString().trimmed(),
+    entryLabel->setText(QStringLiteral("%1; %2; %3; %4, %5")
+                            .arg(captionedId(entry[QStringLiteral("fio")].asString(), entry[QStringLiteral("w_id")].asString()),
                                  entry[QStringLiteral("marka")].asString().trimmed(),
                                  entry[QStringLiteral("vid")].asString().trimmed(),
-                                 entry[QStringLiteral("data")].asDate().toString(QStringLiteral("dd.MM.yyyy")))
-                            .arg(entry[QStringLiteral("smena")].asInteger()));
+                                 entry[QStringLiteral("data")].asDate().toString(QStringLiteral("dd.MM.yyyy")),
+                                 shiftCaption(entry[QStringLiteral("smena")].asInteger())));
     QVector<LoggedChange> changes;
     runAction(dm_.db, [&] { changes = store_.ofRow(QStringLiteral("accounts_dep.smena"), entry[QStringLiteral("id")].asInteger()); });
     lines_.openWith(historyLineFields(), historyLines(changes));

@@ -23,6 +23,7 @@ public:
     void prepare(const Row& entry);
 
     QLabel* entryLabel;
+    QLabel* captionsNote;  // whose names the fields show
     QTableView* historyGrid;
     QPushButton* closeButton;
 

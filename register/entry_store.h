@@ -112,7 +112,8 @@ private:
     // unless a change keeps the operation, product and colour of the stored entry `left`.
     Outcome lockAndCheck(const EntryValues& entry, const Pricing& pricing, const QList<QDate>& otherDates,
                          const QStringList& otherCells, const Row& left = {});
-    // `left` is the stored entry a change replaces (empty for an add).
+    // `left` is the stored entry a change replaces (empty for an add); the written entry's id
+    // goes into `writtenId` when given.
     Outcome write(const EntryValues& entry, int entryId, const Row& left = {}, int* writtenId = nullptr);
 
     Database& db_;

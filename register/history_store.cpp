@@ -77,9 +77,76 @@ QJsonValue parsed(const QVariant& text)
     return QJsonValue::Null;
 }
 
-const QString kLoggedColumns = QStringLiteral(
-    "l.id, l.at, l.login_role, l.os_user, l.host, l.action, l.table_name, l.old_row::text as old_row, "
-    "l.new_row::text as new_row");
+// The value of the caption `caption` of the row `id` of the logged table `table` (all three SQL
+// expressions) as the history holds it from before the history row `logId`: its value before the
+// first change of that row logged after it; null when the history holds no later change of it.
+QString valueBeforeLaterChange(const QString& table, const QString& caption, const QString& id, const QString& logId)
+{
+    return QStringLiteral("(select h.old_row->>%2 from tabel.change_log h where h.table_name = %1"
+                          " and h.row_key = jsonb_build_object('id', (%3)::numeric) and h.id > %4 order by h.id limit 1)")
+        .arg(table, caption, id, logId);
+}
+
+// The rows the history names by id, by kind: the logged table and the caption's column; an
+// operation's caption is its kind's (its own "vid" is the kind's id).
+const QString kNamedKinds = QStringLiteral(
+    "(values ('worker', 'accounts_dep.person', 'fio'), ('product', 'cmn_gds_and_srv.gds_and_srv', 's_caption'),"
+    " ('kind', 'accounts_dep.vid_oper', 'vid'), ('group', 'cmn_classifier.item', 's_caption'),"
+    " ('operation', 'accounts_dep.oper', 'vid')) k(kind, log_table, caption)");
+// The columns of each logged table that name a row, and its kind.
+const QString kNamingColumns = QStringLiteral(
+    "(values ('accounts_dep.smena', 'w_id', 'worker'), ('accounts_dep.smena', 'i_id', 'product'),"
+    " ('accounts_dep.smena', 'o_id', 'operation'), ('accounts_dep.fatigue', 'id_p', 'worker'),"
+    " ('accounts_dep.fatigue', 'id_nom', 'group'), ('accounts_dep.fatigue', 'id_o', 'kind'),"
+    " ('accounts_dep.norm', 'o_id', 'operation'), ('accounts_dep.oper', 'vid', 'kind'),"
+    " ('accounts_dep.oper', 'i_id', 'product'), ('cmn_gds_and_srv.gds_and_srv', 'id_class_item', 'group'))"
+    " c(tbl, col, kind)");
+// The named rows' values now, by kind.
+const QString kValueNow = QStringLiteral(
+    "case n.kind when 'worker' then (select r.fio::text from accounts_dep.person r where r.id = n.ref_id::int)"
+    " when 'product' then (select r.s_caption::text from cmn_gds_and_srv.gds_and_srv r where r.id = n.ref_id::numeric)"
+    " when 'kind' then (select r.vid::text from accounts_dep.vid_oper r where r.id = n.ref_id::int)"
+    " when 'group' then (select r.s_caption::text from cmn_classifier.item r where r.id = n.ref_id::numeric)"
+    " when 'operation' then (select r.vid::text from accounts_dep.oper r where r.id = n.ref_id::int) end");
+
+// The history rows that `where` (a condition on l) selects, in `order`, with the captions of the
+// rows they name by id (old_captions, new_captions: jsonb by column), each as it was when the
+// change was made: before the named row's first change logged after it, else as it is now. Set
+// by set, in one statement however many rows it reads; only the rows that the history holds any
+// change of are looked up in it.
+QString loggedStatement(const QString& where, const QString& order)
+{
+    const QString logged = QStringLiteral("(select * from logged)");
+    return QStringLiteral(
+               "with l as (select l.id, l.at, l.login_role, l.os_user, l.host, l.action, l.table_name, l.old_row,"
+               "   l.new_row from tabel.change_log l where %1),"
+               " logged as (select table_name, row_key->>'id' from tabel.change_log where table_name in"
+               "   ('accounts_dep.person', 'cmn_gds_and_srv.gds_and_srv', 'accounts_dep.vid_oper', 'cmn_classifier.item',"
+               "   'accounts_dep.oper')),"
+               " named as (select l.id as log_id, s.side, c.col, c.kind, k.log_table, k.caption, s.ref_id from l"
+               "   join %2 on c.tbl = l.table_name join %3 on k.kind = c.kind"
+               "   cross join lateral (values ('old', l.old_row->>c.col), ('new', l.new_row->>c.col)) s(side, ref_id)"
+               "   where s.ref_id is not null),"
+               " valued as (select n.log_id, n.side, n.col, n.kind, coalesce(case when (n.log_table, n.ref_id) in %4"
+               "   then %5 end, %6) as value from named n),"
+               " captioned as (select v.log_id,"
+               "   jsonb_object_agg(v.col, v.caption) filter (where v.side = 'old') as old_captions,"
+               "   jsonb_object_agg(v.col, v.caption) filter (where v.side = 'new') as new_captions"
+               "   from (select v.log_id, v.side, v.col, case when v.kind <> 'operation' then v.value else"
+               "     coalesce(case when ('accounts_dep.vid_oper', v.value) in %4 then %7 end,"
+               "     (select r.vid::text from accounts_dep.vid_oper r where r.id = v.value::int)) end as caption"
+               "     from valued v) v group by v.log_id)"
+               " select l.id, l.at, l.login_role, l.os_user, l.host, l.action, l.table_name, l.old_row::text,"
+               "   l.new_row::text, c.old_captions::text, c.new_captions::text"
+               " from l left join captioned c on c.log_id = l.id order by %8")
+        .arg(where, kNamingColumns, kNamedKinds, logged,
+             valueBeforeLaterChange(QStringLiteral("n.log_table"), QStringLiteral("n.caption"), QStringLiteral("n.ref_id"),
+                                    QStringLiteral("n.log_id")),
+             kValueNow,
+             valueBeforeLaterChange(QStringLiteral("'accounts_dep.vid_oper'"), QStringLiteral("'vid'"),
+                                    QStringLiteral("v.value"), QStringLiteral("v.log_id")),
+             order);
+}
 
 // The worker a history row is of: the register's and the works' worker, or the worker record.
 const QString kWorkerOf = QStringLiteral(
@@ -102,6 +169,23 @@ QString journalConditions(const JournalFilter& filter)
 }
 
 } // namespace
+
+QString historyCaptionsNote()
+{
+    return QStringLiteral("Рядом с номерами — имена и названия на момент изменения: по журналу, если их меняли "
+                          "позже, иначе такие, как сейчас.");
+}
+
+QString captionedId(const QString& caption, const QString& id)
+{
+    const QString shown = caption.trimmed();
+    return shown.isEmpty() || id.isEmpty() ? id : QStringLiteral("%1 (%2)").arg(shown, id);
+}
+
+QString shiftCaption(int shiftNo)
+{
+    return shiftNo == 4 ? QStringLiteral("Переработка") : QStringLiteral("Смена №%1").arg(shiftNo);
+}
 
 QString changeTimeText(const QVariant& at)
 {
@@ -159,8 +243,24 @@ QString tableCaption(const QString& table)
     return captions.value(table, table);
 }
 
-QVector<FieldChange> changedFields(const QString& table, const QJsonValue& before, const QJsonValue& after)
+namespace {
+
+// A stored value of `column` as a window shows it, its id captioned or its shift named.
+QString shownField(const QString& table, const QString& column, const QJsonValue& value, const QJsonObject& captions)
 {
+    const QString shown = shownValue(value);
+    if (table == QLatin1String("accounts_dep.smena") && column == QLatin1String("smena") && value.isDouble())
+        return shiftCaption(value.toInt());
+    return captions.contains(column) ? captionedId(captions.value(column).toString(), shown) : shown;
+}
+
+} // namespace
+
+QVector<FieldChange> changedFields(const LoggedChange& change)
+{
+    const QString& table = change.table;
+    const QJsonValue& before = change.before;
+    const QJsonValue& after = change.after;
     if (before.isArray() || after.isArray())
         return {{QStringLiteral("Строк"), before.isArray() ? QString::number(before.toArray().size()) : QString(),
                  after.isArray() ? QString::number(after.toArray().size()) : QString()}};
@@ -178,10 +278,10 @@ QVector<FieldChange> changedFields(const QString& table, const QJsonValue& befor
     }
     QVector<FieldChange> changes;
     for (const auto& [column, caption] : columns) {
-        const QString old = shownValue(was.value(column));
-        const QString now = shownValue(is.value(column));
-        if (old != now)
-            changes.push_back({caption, old, now});
+        if (shownValue(was.value(column)) == shownValue(is.value(column)))
+            continue;
+        changes.push_back({caption, shownField(table, column, was.value(column), change.beforeCaptions),
+                           shownField(table, column, is.value(column), change.afterCaptions)});
     }
     return changes;
 }
@@ -189,7 +289,7 @@ QVector<FieldChange> changedFields(const QString& table, const QJsonValue& befor
 QString changesText(const LoggedChange& change)
 {
     QStringList parts;
-    for (const FieldChange& f : changedFields(change.table, change.before, change.after))
+    for (const FieldChange& f : changedFields(change))
         parts << QStringLiteral("%1: %2 → %3").arg(f.field, f.before, f.after);
     return parts.join(QStringLiteral("; "));
 }
@@ -203,7 +303,7 @@ QVector<QVector<QVariant>> historyLines(const QVector<LoggedChange>& changes)
 {
     QVector<QVector<QVariant>> lines;
     for (const LoggedChange& c : changes) {
-        QVector<FieldChange> fields = changedFields(c.table, c.before, c.after);
+        QVector<FieldChange> fields = changedFields(c);
         if (fields.isEmpty())
             fields.push_back({});
         bool first = true;
@@ -226,41 +326,47 @@ QVector<LoggedChange> HistoryStore::read(const QString& statement, const Params&
     while (q.next())
         changes.push_back({q.value(0).toLongLong(), q.value(1).toDateTime(), q.value(2).toString(), q.value(3).toString(),
                            q.value(4).toString(), q.value(5).toString(), q.value(6).toString(), parsed(q.value(7)),
-                           parsed(q.value(8))});
+                           parsed(q.value(8)), parsed(q.value(9)).toObject(), parsed(q.value(10)).toObject()});
     return changes;
 }
 
 QVector<LoggedChange> HistoryStore::ofRow(const QString& table, int id)
 {
-    return read(QStringLiteral("select %1 from tabel.change_log l where l.table_name = :table "
-                               "and l.row_key = jsonb_build_object('id', :id) order by l.id")
-                    .arg(kLoggedColumns),
+    return read(loggedStatement(QStringLiteral("l.table_name = :table and l.row_key = jsonb_build_object('id', :id)"),
+                                QStringLiteral("l.id")),
                 {{QStringLiteral("table"), table}, {QStringLiteral("id"), id}});
 }
 
 QVector<LoggedChange> HistoryStore::ofJournal(const JournalFilter& filter)
 {
-    return read(QStringLiteral("select %1 from tabel.change_log l where %2 order by l.at, l.id")
-                    .arg(kLoggedColumns, journalConditions(filter)),
-                journalParams(filter));
+    return read(loggedStatement(journalConditions(filter), QStringLiteral("l.at, l.id")), journalParams(filter));
 }
 
 LoggedChange HistoryStore::change(qint64 id)
 {
-    return read(QStringLiteral("select %1 from tabel.change_log l where l.id = :id").arg(kLoggedColumns),
-                {{QStringLiteral("id"), id}})
+    return read(loggedStatement(QStringLiteral("l.id = :id"), QStringLiteral("l.id")), {{QStringLiteral("id"), id}})
         .value(0);
 }
 
 QString HistoryStore::journalStatement(const JournalFilter& filter)
 {
-    // In the order of the index on (at, id): no sort, and no join (the window names the workers).
+    // In the order of the index on (at, id): no sort. The worker's name as it was is looked up in
+    // the history only for the workers whose record the history holds a change of.
+    const QString name = QStringLiteral(
+                             "coalesce(case when w.worker in (select (c.row_key->>'id')::int from tabel.change_log c"
+                             " where c.table_name = 'accounts_dep.person') then %1 end,"
+                             " (select r.fio::text from accounts_dep.person r where r.id = w.worker))")
+                             .arg(valueBeforeLaterChange(QStringLiteral("'accounts_dep.person'"), QStringLiteral("'fio'"),
+                                                         QStringLiteral("w.worker"), QStringLiteral("l.id")));
     return QStringLiteral("select l.id, extract(epoch from l.at)::float8 as at, l.login_role, l.os_user, l.host,"
-                          " l.action, l.table_name, l.row_key->>'id' as row, (%1)::numeric::integer as worker,"
+                          " l.action, l.table_name, l.row_key->>'id' as row, w.worker,"
+                          " case when w.worker is not null then coalesce(nullif(trim(%3), '') || ' (' || w.worker || ')',"
+                          " w.worker::text) end as worker_name,"
                           " coalesce(l.new_row->>'data', l.old_row->>'data', l.new_row->>'d_date',"
                           " l.old_row->>'d_date')::date as day"
-                          " from tabel.change_log l where %2 order by l.at, l.id")
-        .arg(kWorkerOf, journalConditions(filter));
+                          " from tabel.change_log l cross join lateral (select (%1)::numeric::integer as worker) w"
+                          " where %2 order by l.at, l.id")
+        .arg(kWorkerOf, journalConditions(filter), name);
 }
 
 Params HistoryStore::journalParams(const JournalFilter& filter)

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <QVector>
@@ -30,7 +31,15 @@ struct LoggedChange {
     QString table;
     QJsonValue before;  // the stored row before the change (an array of rows for a whole month)
     QJsonValue after;
+    // The captions of the rows that `before` and `after` name by id (the worker's name, the
+    // product's mark, the operation's and the kind's names, the group's caption), by column, as
+    // they were when the change was made (historyCaptionsNote()).
+    QJsonObject beforeCaptions;
+    QJsonObject afterCaptions;
 };
+
+// What the history windows say of the names they show beside the ids.
+QString historyCaptionsNote();
 
 // When a change was made (a date and time, or seconds since the epoch), as the history windows
 // show it: local time to the second.
@@ -43,10 +52,17 @@ QString tableCaption(const QString& table);
 const QStringList& loggedActions();
 const QStringList& loggedTables();
 
+// A value named by an id as the windows show it: "Бахтина А. В. (17)", or the id alone when
+// there is no caption.
+QString captionedId(const QString& caption, const QString& id);
+// The name of shift 1 to 4: "Смена №1" … "Переработка".
+QString shiftCaption(int shiftNo);
+
 // What a change did, field by field: the fields an add set, those a delete removed, those a
-// change changed (in the order of the table's columns; keys and bookkeeping columns left out).
-// A change of a whole month's rows gives their numbers before and after.
-QVector<FieldChange> changedFields(const QString& table, const QJsonValue& before, const QJsonValue& after);
+// change changed (in the order of the table's columns; keys and bookkeeping columns left out),
+// each id with its caption and each shift with its name. A change of a whole month's rows gives
+// their numbers before and after.
+QVector<FieldChange> changedFields(const LoggedChange& change);
 // The same in one line: "Кол-во: 5 → 7; Часы: 8 → 6".
 QString changesText(const LoggedChange& change);
 
@@ -77,7 +93,8 @@ public:
     LoggedChange change(qint64 id);
 
     // The journal's list: id, at (seconds since the epoch), login_role, os_user, host, action, table_name, row (the row's
-    // id), worker (the worker's number), day (the row's date), oldest first; and its parameters.
+    // id), worker (the worker's number), worker_name (the worker's name when the change was made and number, as
+    // captionedId gives them), day (the row's date), oldest first; and its parameters.
     static QString journalStatement(const JournalFilter& filter);
     static Params journalParams(const JournalFilter& filter);
 

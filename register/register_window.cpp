@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -94,6 +95,14 @@ RegisterWindow::RegisterWindow(DataModule& dm, QWidget* parent) : QDialog(parent
     });
     liveReread_ = new Gathered([this] { rereadChanged(); }, this);
     connect(&dm_.changes, &ChangeListener::changed, this, &RegisterWindow::takeNotice);
+    for (int shift = 1; shift <= 4; ++shift)
+        connect(&dm_.shiftList(shift), &Dataset::rowsReset, this, [this, shift] {
+            if (!dm_.shiftList(shift).isActive())
+                return;
+            readAt_[shift] = QDateTime::currentDateTime();
+            if (shift == shiftNo_)
+                showLastRead();
+        });
 }
 
 void RegisterWindow::buildControls()
@@ -152,12 +161,13 @@ void RegisterWindow::buildControls()
     buttons->addStretch();
     buttons->addWidget(exitButton);
     quickRow = new QuickEntryRow(dm_, [this] { return QuickEntryRow::Target{date(), dayOff(), shiftNo_}; }, this);
-    connect(quickRow, &QuickEntryRow::saved, this, [this](int, const EntryValues& entry) { showSavedEntry(entry); });
+    connect(quickRow, &QuickEntryRow::saved, this, &RegisterWindow::showSavedEntry);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(entriesGrid, 1);
     layout->addWidget(quickRow);
     layout->addLayout(buttons);
+    buildStatusLine(layout);
     paintShiftButtons();
     paintDayOff();
 
@@ -182,11 +192,45 @@ void RegisterWindow::buildControls()
     connect(changeButton, &QPushButton::clicked, this, &RegisterWindow::changeEntry);
     connect(deleteButton, &QPushButton::clicked, this, &RegisterWindow::deleteEntry);
     connect(refreshButton, &QPushButton::clicked, this, &RegisterWindow::refresh);
+    connect(repeatShiftButton, &QPushButton::clicked, this, &RegisterWindow::repeatShift);
     connect(worksButton, &QPushButton::clicked, this, [this] {
         if (links_.works)
             links_.works(date());
     });
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void RegisterWindow::buildStatusLine(QLayout* layout)
+{
+    auto* line = new QStatusBar(this);
+    line->setObjectName(QStringLiteral("statusLine"));
+    line->setSizeGripEnabled(false);
+    liveStateLabel = new QLabel(this);
+    liveStateLabel->setObjectName(QStringLiteral("liveStateLabel"));
+    lastReadLabel = new QLabel(this);
+    lastReadLabel->setObjectName(QStringLiteral("lastReadLabel"));
+    line->addWidget(liveStateLabel, 1);
+    line->addPermanentWidget(lastReadLabel);
+    layout->addWidget(line);
+    auto showLiveState = [this] {
+        liveStateLabel->setText(dm_.changes.stateText());
+        liveStateLabel->setStyleSheet(dm_.changes.isFollowing() ? QString()
+                                                                : QStringLiteral("QLabel { color: #c00000; }"));
+    };
+    showLiveState();
+    connect(&dm_.changes, &ChangeListener::stateChanged, this, showLiveState);
+}
+
+void RegisterWindow::showLastRead()
+{
+    const QDateTime& at = readAt_[shiftNo_];
+    if (!at.isValid())
+        lastReadLabel->clear();
+    else if (at.date() == QDate::currentDate())
+        lastReadLabel->setText(QStringLiteral("Список прочитан в %1").arg(at.toString(QStringLiteral("HH:mm:ss"))));
+    else
+        lastReadLabel->setText(
+            QStringLiteral("Список прочитан %1").arg(at.toString(QStringLiteral("dd.MM.yyyy 'в' HH:mm:ss"))));
 }
 
 void RegisterWindow::buildMenu()
@@ -241,6 +285,12 @@ void RegisterWindow::buildMenu()
         item(reportsMenu, QStringLiteral("N10"), QStringLiteral("Сводные отчеты"), &links_.summaryReports);
 
     buildHistoryMenu(bar);
+
+    windowsMenu = bar->addMenu(QStringLiteral("О&кна"));
+    windowsMenu->setObjectName(QStringLiteral("windowsMenu"));
+    forgetLayoutAction = windowsMenu->addAction(QStringLiteral("Сбросить расположение окон"));
+    forgetLayoutAction->setObjectName(QStringLiteral("forgetLayoutAction"));
+    connect(forgetLayoutAction, &QAction::triggered, this, &RegisterWindow::forgetWindowLayout);
 
     exitAction = bar->addAction(QStringLiteral("&Выход"));
     exitAction->setObjectName(QStringLiteral("N5"));
@@ -396,6 +446,7 @@ void RegisterWindow::chooseShift(int shiftNo)
     model_->setDataset(dm_.shiftList(shiftNo));
     paintShiftButtons();
     quickRow->showPrice();
+    showLastRead();
 }
 
 void RegisterWindow::paintShiftButtons()
@@ -425,9 +476,27 @@ void RegisterWindow::toggleAcceptance()
         return;
     const Row entry = ds.currentRow();
     const Outcome toggled = runCommand(dm_.db, [&] { return store_.toggleAcceptance(entry); });
-    // A refusal of a stale row re-reads the list (as its message says), keeping the row.
+    // A refusal of a stale row re-reads the list (as its message says), keeping the entry.
     if (toggled || toggled.isStale())
-        runAction(dm_.db, [&] { ds.reopen(true); });
+        rereadKeepingPlace([&] { ds.reopen(); });
+}
+
+void RegisterWindow::rereadKeepingPlace(const std::function<void()>& read, Errors errors)
+{
+    const QString id = QStringLiteral("id");
+    // The other shifts' lists keep their entries too, for when the user turns to them.
+    std::vector<std::pair<Dataset*, ListPlace>> others;
+    for (int shift = 1; shift <= 4; ++shift)
+        if (shift != shiftNo_)
+            others.emplace_back(&dm_.shiftList(shift), ListPlace(dm_.shiftList(shift), id));
+    keepingPlace(entriesGrid, shiftList(), id, [&] {
+        if (errors == Errors::Shown)
+            runAction(dm_.db, read);
+        else
+            runQuietly(read);
+    });
+    for (const auto& [list, place] : others)
+        place.restore(*list);
 }
 
 void RegisterWindow::deleteEntry()
@@ -438,15 +507,24 @@ void RegisterWindow::deleteEntry()
     const Row entry = ds.currentRow();
     if (msg::askYesNo(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление")))
         runCommand(dm_.db, [&] { return store_.deleteEntry(entry); });
-    runAction(dm_.db, [&] { ds.reopen(); });
+    rereadKeepingPlace([&] { ds.reopen(); });
 }
 
 void RegisterWindow::refresh()
 {
     BusyCursor busy;
     quickRow->forgetLists();
-    runAction(dm_.db, [this] { dm_.reopenShiftLists(); });
+    rereadKeepingPlace([this] { dm_.reopenShiftLists(); });
     showMonthClose(true);
+}
+
+void RegisterWindow::forgetWindowLayout()
+{
+    if (links_.forgetWindowLayout
+        && msg::askYesNo(QStringLiteral("Забыть размеры и положение всех окон и ширину столбцов? Окна вернутся к "
+                                        "обычному виду."),
+                         QStringLiteral("Сбросить расположение окон")))
+        links_.forgetWindowLayout();
 }
 
 void RegisterWindow::showEntryHistory()
@@ -460,30 +538,21 @@ void RegisterWindow::showEntryHistory()
 void RegisterWindow::repeatShift()
 {
     if (links_.repeatShift && links_.repeatShift(date(), dayOff(), shiftNo_))
-        runAction(dm_.db, [this] { shiftList().reopen(true); });
+        rereadKeepingPlace([this] { shiftList().reopen(); });
 }
 
-void RegisterWindow::showSavedEntry(const EntryValues& entry)
+void RegisterWindow::showSavedEntry(int entryId)
 {
     Dataset& ds = shiftList();
-    runAction(dm_.db, [&] { ds.reopen(); });
-    // The newest entry of the saved key (worker, operation, colour) on this date and shift.
-    int best = 0;
-    const auto& rows = ds.fetchedRows();
-    const int id = ds.fieldIndex(QStringLiteral("id")), worker = ds.fieldIndex(QStringLiteral("w_id")),
-              operation = ds.fieldIndex(QStringLiteral("o_id")), colour = ds.fieldIndex(QStringLiteral("color"));
-    for (const auto& row : rows)
-        if (row[worker].toInt() == entry.workerId && row[operation].toInt() == entry.operationId
-            && row[colour].toInt() == entry.colour)
-            best = std::max(best, row[id].toInt());
-    if (best != 0)
-        ds.locate(QStringLiteral("id"), best);
+    rereadKeepingPlace([&] { ds.reopen(); });
+    // The grid scrolls only as far as needed to show it.
+    ds.locate(QStringLiteral("id"), entryId);
 }
 
 void RegisterWindow::addEntry()
 {
     if (links_.addEntry && links_.addEntry(date(), shiftNo_))
-        runAction(dm_.db, [this] { shiftList().reopen(true); });
+        rereadKeepingPlace([this] { shiftList().reopen(); });
 }
 
 void RegisterWindow::changeEntry()
@@ -491,11 +560,9 @@ void RegisterWindow::changeEntry()
     Dataset& ds = shiftList();
     if (ds.isEmpty() || !links_.changeEntry)
         return;
-    const int remembered = ds.recNo();
     // Re-read whatever the dialog did: it may have found the entry changed by another user.
     links_.changeEntry(ds.currentRow(), shiftNo_);
-    runAction(dm_.db, [&] { ds.reopen(); });
-    ds.setRecNo(remembered);
+    rereadKeepingPlace([&] { ds.reopen(); });
 }
 
 void RegisterWindow::takeNotice(const ChangeNotice& notice)
@@ -540,14 +607,16 @@ void RegisterWindow::rereadChanged()
     }
     const QSet<int> shifts = std::exchange(staleShifts_, {});
     if (!shifts.isEmpty())
-        keepingPlace(entriesGrid, shiftList(), QStringLiteral("id"), [&] {
-            if (shifts.size() == 4) {
-                dm_.reopenShiftLists();
-                return;
-            }
-            for (int shift : shifts)
-                dm_.shiftList(shift).reopen(true);
-        });
+        rereadKeepingPlace(
+            [&] {
+                if (shifts.size() == 4) {
+                    dm_.reopenShiftLists();
+                    return;
+                }
+                for (int shift : shifts)
+                    dm_.shiftList(shift).reopen();
+            },
+            Errors::Logged);
     if (std::exchange(staleMonthClose_, false))
         showMonthClose(true);
 }

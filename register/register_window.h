@@ -6,6 +6,7 @@
 #include "role.h"
 #include "timesheet_mode.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QSet>
 #include <QTimer>
@@ -46,6 +47,8 @@ public:
         std::function<void(const Row& entry)> entryHistory;
         std::function<void()> changeJournal;
         std::function<void()> versionCheck;  // every 30 seconds
+        // Forgets every window's remembered size, position and column widths.
+        std::function<void()> forgetWindowLayout;
     };
 
     explicit RegisterWindow(DataModule& dm, QWidget* parent = nullptr);
@@ -71,6 +74,7 @@ public:
     void changeEntry();
     void repeatShift();  // repeatShiftButton, Ctrl+R
     void showEntryHistory();  // entryHistoryAction: the current entry's history
+    void forgetWindowLayout();  // forgetLayoutAction, after a question
 
     QRadioButton* shift1Button;
     QRadioButton* shift2Button;
@@ -95,6 +99,12 @@ public:
     QMenu* historyMenu;
     QAction *entryHistoryAction, *changeJournalAction;
     QLabel* closedMonthMark;  // the register date's month is closed
+    // The status line at the window's bottom: whether the register follows the other copies
+    // (or why not, a lost connection and its reconnect), and when the shown list was read.
+    QLabel* liveStateLabel;
+    QLabel* lastReadLabel;
+    QMenu* windowsMenu;
+    QAction* forgetLayoutAction;
     QAction *workersAction, *productsAction, *pricesAction, *operationKindsAction, *nomenclatureAction;
     QAction *pieceWorkTimesheetAction, *timesheetByShiftsAction, *householdTimesheetAction,
         *averagePieceRateTimesheetAction, *generalTimesheetAction;
@@ -112,7 +122,14 @@ private:
     void activate();
     void openShiftLists();
     // After a save from the quick row: the shift's list read again, on the entry saved.
-    void showSavedEntry(const EntryValues& entry);
+    void showSavedEntry(int entryId);
+    // Runs `read` (which re-reads the shown list, perhaps the others too) keeping every list on
+    // the same entry, found by its id (app/live_view.h), and the grid at the same scroll
+    // position. An error is shown, or only logged when the user did not ask for the reading.
+    enum class Errors { Shown, Logged };
+    void rereadKeepingPlace(const std::function<void()>& read, Errors errors = Errors::Shown);
+    void buildStatusLine(QLayout* layout);
+    void showLastRead();
     void paintShiftButtons();
     void paintDayOff();
     void buildHistoryMenu(QMenuBar* bar);
@@ -137,6 +154,7 @@ private:
     QSet<int> staleShifts_;
     bool staleMonthClose_ = false;
     Gathered* liveReread_;
+    QDateTime readAt_[5];  // when the list of each shift (1..4) was last read
     DatasetModel* model_;
     Links links_;
 };

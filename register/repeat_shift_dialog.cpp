@@ -71,10 +71,12 @@ RepeatShiftDialog::RepeatShiftDialog(DataModule& dm, QWidget* parent) : QDialog(
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->horizontalHeader()->setStretchLastSection(true);
+    checkAllButton = makeButton(QStringLiteral("checkAllButton"), QStringLiteral("Отметить &все"), this);
+    uncheckAllButton = makeButton(QStringLiteral("uncheckAllButton"), QStringLiteral("Сн&ять все"), this);
     saveButton = makeButton(QStringLiteral("repeatSave"), QStringLiteral("&Записать"), this);
     cancelButton = makeButton(QStringLiteral("repeatCancel"), QStringLiteral("Отмена"), this);
-    saveButton->setAutoDefault(false);
-    cancelButton->setAutoDefault(false);
+    for (QPushButton* b : {checkAllButton, uncheckAllButton, saveButton, cancelButton})
+        b->setAutoDefault(false);
 
     auto* source = new QHBoxLayout;
     auto* dateLabel = new QLabel(QStringLiteral("&Откуда: дата"), this);
@@ -87,6 +89,8 @@ RepeatShiftDialog::RepeatShiftDialog(DataModule& dm, QWidget* parent) : QDialog(
     source->addWidget(sourceShiftBox);
     source->addStretch();
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(checkAllButton);
+    buttons->addWidget(uncheckAllButton);
     buttons->addStretch();
     buttons->addWidget(saveButton);
     buttons->addWidget(cancelButton);
@@ -98,6 +102,8 @@ RepeatShiftDialog::RepeatShiftDialog(DataModule& dm, QWidget* parent) : QDialog(
 
     connect(sourceDateEdit, &QDateEdit::dateChanged, this, [this] { readSource(); });
     connect(sourceShiftBox, &QComboBox::currentIndexChanged, this, [this] { readSource(); });
+    connect(checkAllButton, &QPushButton::clicked, this, [this] { checkAll(true); });
+    connect(uncheckAllButton, &QPushButton::clicked, this, [this] { checkAll(false); });
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -150,7 +156,13 @@ void RepeatShiftDialog::readSource()
     grid->resizeColumnsToContents();
 }
 
-std::optional<QVector<EntryValues>> RepeatShiftDialog::checkedEntries()
+void RepeatShiftDialog::checkAll(bool checked)
+{
+    for (int r = 0; r < grid->rowCount(); ++r)
+        grid->item(r, Check)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+std::optional<QVector<EntryValues>> RepeatShiftDialog::checkedEntries(QVector<int>* rows)
 {
     QVector<EntryValues> entries;
     for (int r = 0; r < grid->rowCount(); ++r) {
@@ -191,21 +203,42 @@ std::optional<QVector<EntryValues>> RepeatShiftDialog::checkedEntries()
         }
         e.price = *price;
         entries.push_back(e);
+        rows->push_back(r);
     }
     return entries;
 }
 
+QString RepeatShiftDialog::skippedText(const QVector<int>& rows) const
+{
+    QStringList lines{QStringLiteral("Пропущено %1: уже заведены").arg(positions(int(rows.size())))};
+    for (int r : rows) {
+        const Row& row = sourceRows_[r];
+        QString line = QStringLiteral("%1: %2, %3")
+                           .arg(row[QStringLiteral("fio")].asString().trimmed(),
+                                row[QStringLiteral("marka")].asString().trimmed(),
+                                row[QStringLiteral("vid")].asString().trimmed());
+        if (const int colour = row[QStringLiteral("color")].asInteger(); colour != 0)
+            line += QStringLiteral(", цвет %1").arg(colour);
+        lines << line;
+    }
+    return lines.join(u'\n');
+}
+
 bool RepeatShiftDialog::save()
 {
-    const std::optional<QVector<EntryValues>> entries = checkedEntries();
+    QVector<int> rows;
+    const std::optional<QVector<EntryValues>> entries = checkedEntries(&rows);
     if (!entries)
         return false;
-    int skipped = 0;
+    QVector<int> skipped;
     if (!runCommand(dm_.db, [&] { return store_.write(*entries, &skipped); }))
         return false;
-    if (skipped > 0)
-        msg::info(QStringLiteral("Пропущено %1: уже заведены").arg(positions(skipped)),
-                  QStringLiteral("Повторить смену"));
+    if (!skipped.isEmpty()) {
+        QVector<int> skippedRows;
+        for (int n : skipped)
+            skippedRows << rows[n];
+        msg::info(skippedText(skippedRows), QStringLiteral("Повторить смену"));
+    }
     accept();
     return true;
 }

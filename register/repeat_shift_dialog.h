@@ -2,7 +2,8 @@
 // RepeatShiftDialog "Повторить смену": the entries of a source date and shift, each with a
 // check box and its quantity, rejects and hours open to change; "Записать" writes the checked
 // ones into the register's date and shift, each priced anew for the target's day-off mark and
-// shift, and says which were skipped as already entered.
+// shift, and names those skipped as already entered. "Отметить все" and "Снять все" check and
+// uncheck every row.
 #include "repeat_shift_store.h"
 
 #include <QDate>
@@ -26,10 +27,14 @@ public:
     void readSource();
     // Writes the checked rows; true when done (the dialog is then accepted).
     bool save();
+    // Checks or unchecks every row.
+    void checkAll(bool checked);
 
     QDateEdit* sourceDateEdit;
     QComboBox* sourceShiftBox;
     QTableWidget* grid;
+    QPushButton* checkAllButton;
+    QPushButton* uncheckAllButton;
     QPushButton* saveButton;
     QPushButton* cancelButton;
 
@@ -37,9 +42,11 @@ public:
     enum Column { Check, Worker, Mark, Kind, ProductKind, Colour, Quantity, Rejects, Hours, ColumnCount };
 
 private:
-    // The checked rows as entries of the target; nullopt (after saying why) when a number or a
-    // price does not fit.
-    std::optional<QVector<EntryValues>> checkedEntries();
+    // The checked rows as entries of the target, with their rows' indexes in `rows`; nullopt
+    // (after saying why) when a number or a price does not fit.
+    std::optional<QVector<EntryValues>> checkedEntries(QVector<int>* rows);
+    // The skipped entries of the source rows `rows`, one a line: worker, mark and operation.
+    QString skippedText(const QVector<int>& rows) const;
 
     DataModule& dm_;
     RepeatShiftStore store_;

@@ -38,16 +38,16 @@ QString valuesRow(int n, const EntryValues& e, Params& params)
                      {QStringLiteral("q") + s, e.quantity},    {QStringLiteral("b") + s, e.rejects},
                      {QStringLiteral("d") + s, e.date},        {QStringLiteral("s") + s, e.shiftNo},
                      {QStringLiteral("k") + s, e.colour},      {QStringLiteral("t") + s, e.hours}};
-    return QStringLiteral("(:w%1::int, :i%1::int, :o%1::int, :c%1::numeric, :q%1::int, :b%1::int, :d%1::date, "
+    return QStringLiteral("(%1, :w%1::int, :i%1::int, :o%1::int, :c%1::numeric, :q%1::int, :b%1::int, :d%1::date, "
                           ":s%1::int, :k%1::int, :t%1::int)")
         .arg(n);
 }
 
 } // namespace
 
-Outcome RepeatShiftStore::write(const QVector<EntryValues>& entries, int* skipped)
+Outcome RepeatShiftStore::write(const QVector<EntryValues>& entries, QVector<int>* skipped)
 {
-    *skipped = 0;
+    skipped->clear();
     if (Outcome allowed = db_.permits(Command::AddEntry); !allowed)
         return allowed;
     for (const EntryValues& e : entries)
@@ -57,18 +57,20 @@ Outcome RepeatShiftStore::write(const QVector<EntryValues>& entries, int* skippe
         return Outcome::done();
     QList<QDate> dates;
     QList<int> operations;
-    QStringList keys, rows, values, norms;
+    QStringList entryKeys, rows, values, norms;
     Params params{{QStringLiteral("vvod"), QDate::currentDate()}};
     for (int n = 0; n < entries.size(); ++n) {
         const EntryValues& e = entries[n];
         dates << e.date;
         operations << e.operationId;
         norms << lock_keys::norms(e.operationId);
-        keys << lock_keys::entry(e.workerId, e.operationId, e.productId, e.date, e.shiftNo, e.colour);
+        entryKeys << lock_keys::entry(e.workerId, e.operationId, e.productId, e.date, e.shiftNo, e.colour);
         rows << lock_keys::timesheetRow(e.workerId, e.shiftNo, e.date.month(), e.date.year());
         values << valuesRow(n, e, params);
     }
+    QStringList keys = entryKeys;
     keys.sort();
+    keys.removeDuplicates();
     rows.sort();
     rows.removeDuplicates();
     norms.sort();
@@ -98,13 +100,16 @@ Outcome RepeatShiftStore::write(const QVector<EntryValues>& entries, int* skippe
         QStringLiteral("insert into accounts_dep.smena as t(ok, w_id, i_id, o_id, cena, kol_vo, brak, data, smena, "
                        "color, time, vvod, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) "
                        "select 'no', v.w_id, v.i_id, v.o_id, v.cena, v.kol_vo, v.brak, v.data, v.smena, v.color, "
-                       "v.time, :vvod, 0, 0, 0, 0, 0, 0 from (values %1) "
-                       "v(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time) "
+                       "v.time, :vvod, 0, 0, 0, 0, 0, 0 from ("
+                       // The first of the list's entries of one key.
+                       "select distinct on (w_id, o_id, i_id, data, smena, color) * from (values %1) "
+                       "v(n, w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time) "
+                       "order by w_id, o_id, i_id, data, smena, color, n) v "
                        "where not exists (select 1 from accounts_dep.smena other where other.w_id=v.w_id and "
                        "other.o_id=v.o_id and other.i_id=v.i_id and other.data=v.data and other.smena=v.smena and "
-                       "other.color=v.color) returning %2, t.w_id, t.smena, t.data")
+                       "other.color=v.color) returning %2, t.w_id, t.o_id, t.i_id, t.smena, t.data, t.color")
             .arg(values.join(QStringLiteral(", ")), rowWrite::added(QStringLiteral("t")));
-    write.readBack = QStringLiteral("changed.w_id, changed.smena, changed.data");
+    write.readBack = QStringLiteral("changed.w_id, changed.o_id, changed.i_id, changed.smena, changed.data, changed.color");
     QVector<Row> written;
     if (Outcome applied = applyChange(db_, change, write, &written); !applied)
         return applied;
@@ -113,8 +118,12 @@ Outcome RepeatShiftStore::write(const QVector<EntryValues>& entries, int* skippe
         QDate date;
     };
     QVector<Cell> cells;
-    QSet<QString> seen;
+    QSet<QString> seen, writtenKeys;
     for (const Row& row : written) {
+        writtenKeys.insert(lock_keys::entry(row[QStringLiteral("w_id")].asInteger(), row[QStringLiteral("o_id")].asInteger(),
+                                            row[QStringLiteral("i_id")].asInteger(), row[QStringLiteral("data")].asDate(),
+                                            row[QStringLiteral("smena")].asInteger(),
+                                            row[QStringLiteral("color")].asInteger()));
         const Cell cell{row[QStringLiteral("w_id")].asInteger(), row[QStringLiteral("smena")].asInteger(),
                         row[QStringLiteral("data")].asDate()};
         const QString key =
@@ -128,6 +137,9 @@ Outcome RepeatShiftStore::write(const QVector<EntryValues>& entries, int* skippe
         if (Outcome updated = updateDayCell(db_, cell.worker, cell.shift, cell.date, true); !updated)
             return updated;
     tx.commit();
-    *skipped = int(entries.size() - written.size());
+    // Each written key is the first entry of that key; the others were skipped.
+    for (int n = 0; n < entries.size(); ++n)
+        if (!writtenKeys.remove(entryKeys[n]))
+            skipped->push_back(n);
     return Outcome::done();
 }

@@ -21,9 +21,10 @@ public:
     QDate lastDateWithEntries(const QDate& before, int shiftNo);
 
     // Writes the entries; refused whole when the login may not add entries or when an entry's
-    // values are wrong (entryFault). Those whose key another entry has are skipped and counted
-    // in `skipped`; the day cell of every worker written is set.
-    Outcome write(const QVector<EntryValues>& entries, int* skipped);
+    // values are wrong (entryFault). Those whose key (worker, operation, product, date, shift,
+    // colour) another entry has, stored or earlier in `entries`, are skipped: their indexes in
+    // `entries` go into `skipped`. The day cell of every worker written is set.
+    Outcome write(const QVector<EntryValues>& entries, QVector<int>* skipped);
 
 private:
     Database& db_;

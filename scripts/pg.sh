@@ -143,16 +143,20 @@ pg_stop() {
 }
 
 # pg_standby_init <folder> <primary port>: a hot standby of the running cluster on the port, made
-# with pg_basebackup -R (it follows the primary by streaming replication once started).
+# with pg_basebackup -R (it follows the primary by streaming replication once started). It streams
+# through a replication slot of its own, so the primary keeps every WAL segment the standby has
+# not received yet: without one, a burst of writes (each test clones a database, and a clone is
+# written whole to the WAL) can recycle segments the standby still needs, and it never catches up.
 pg_standby_init() {
-    local folder=$1 primary=$2
+    local folder=$1 primary=$2 slot
+    slot=standby_$(basename "$folder" | tr -c 'a-zA-Z0-9\n' '_' | tr 'A-Z' 'a-z')
     mkdir -p "$folder"
     if [ "$(id -u)" -eq 0 ]; then
         chown postgres:postgres "$folder"
     fi
     chmod 700 "$folder"
     pg_as_owner "$PG_BIN/pg_basebackup" -h 127.0.0.1 -p "$primary" -U postgres -D "$folder/data" -R -X stream \
-        -c fast >"$folder/basebackup.log" 2>&1 || { cat "$folder/basebackup.log" >&2; return 1; }
+        -C -S "$slot" -c fast >"$folder/basebackup.log" 2>&1 || { cat "$folder/basebackup.log" >&2; return 1; }
     # Its own socket folder: the primary's stays the primary's.
     echo "unix_socket_directories = ''" | pg_as_owner tee -a "$folder/data/postgresql.conf" >/dev/null
 }

@@ -168,14 +168,17 @@ void WorksList::paintDayOff()
 
 void WorksList::reread(bool sameRow)
 {
-    const int remembered = records.recNo();
-    runAction(dm_.db, [&] {
-        records.close();
-        records.setParam(QStringLiteral("d_date"), date());
-        records.open();
-        if (sameRow && remembered > 0 && !records.isEmpty())
-            records.setRecNo(remembered);
-    });
+    const auto read = [this] {
+        runAction(dm_.db, [this] {
+            records.close();
+            records.setParam(QStringLiteral("d_date"), date());
+            records.open();
+        });
+    };
+    if (sameRow)
+        keepingPlace(grid, records, QStringLiteral("id"), read);
+    else
+        read();
 }
 
 void WorksList::addRecord()

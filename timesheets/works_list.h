@@ -55,7 +55,7 @@ private:
     // Enables the buttons of the writes the login may make: full rights all, the foremen
     // "Добавить", the viewer and the warehouse none.
     void enableWrites();
-    // Reads the date's records anew; on the remembered record number when asked and possible.
+    // Reads the date's records anew; on the same record (found by its id) when asked.
     void reread(bool sameRow);
     static QVector<GridColumn> gridColumns();
 

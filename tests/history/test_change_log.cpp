@@ -74,7 +74,7 @@ class ChangeLogTest : public FixtureTest {
         const std::map<QString, std::function<Outcome()>> writes{
             {"entry add", [this, &db] { return EntryStore(db).add(entryOn(kDay.addDays(1))); }},
             {"repeated shift", [this, &db] {
-                 int skipped = 0;
+                 QVector<int> skipped;
                  return RepeatShiftStore(db).write({entryOn(kDay.addDays(1))}, &skipped);
              }},
             {"entry change", [this, &db] { return EntryStore(db).change(stored("accounts_dep.smena", entry), entryOn(kDay, 7)); }},

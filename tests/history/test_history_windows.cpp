@@ -100,12 +100,17 @@ private slots:
         messages.reset();
     }
 
-    // Ctrl+H on the register's entry lists its changes, field by field, with who made them.
+    // Ctrl+H on the register's entry lists its changes, field by field, with who made them, each
+    // id with its name as it was when the change was made: the worker renamed since by the
+    // program (the history holds the name before), the kind renamed by another program (the
+    // history cannot know: the name of now).
     void entryHistoryFromTheRegister()
     {
         start(Role::FullRights);
         QVERIFY(EntryStore(dm().db).add(entryOf(worker, 30)));
         QVERIFY(EntryStore(dm().db).change(storedEntry(worker), entryOf(worker, 40)));
+        QVERIFY(WorkersStore(dm().db).change(worker, {"Аверин-Новиков", std::nullopt}));
+        tdb->run("update accounts_dep.vid_oper set vid = 'Сборка узлов' where vid = 'Сборка'");
         // Shown first: showing a register opens it on today.
         reg().show();
         reg().activateWindow();
@@ -113,18 +118,25 @@ private slots:
         registerOn(kDay);
         QVERIFY(reg().entriesGrid->actions().contains(reg().entryHistoryAction));
         QStringList lines;
-        QString caption;
+        QString caption, note;
         whenShown<EntryHistoryWindow>([&](EntryHistoryWindow* w) {
             lines = shownRows(w->historyGrid);
             caption = w->entryLabel->text();
+            note = w->captionsNote->isVisible() ? w->captionsNote->text() : QString();
             w->reject();
         });
         QTest::keyClick(reg().entriesGrid, Qt::Key_H, Qt::ControlModifier);
         QTRY_VERIFY(!lines.isEmpty());
-        QVERIFY2(caption.startsWith("Аверин; КМ-1; Сборка; 13.03.2024"), qPrintable(caption));
+        const QString w = QString::number(worker);
+        QCOMPARE(caption, "Аверин-Новиков (" + w + "); КМ-1; Сборка узлов; 13.03.2024, Смена №1");
+        QCOMPARE(note, historyCaptionsNote());
         const QString who = QStringLiteral("|Полные права|ivanova|%1|").arg(QSysInfo::machineHostName());
         // The add lists the values it set, the change only the field it changed.
-        QVERIFY2(lines.first().contains(who + "Добавление|Рабочий||" + QString::number(worker)), qPrintable(lines.first()));
+        QVERIFY2(lines.first().contains(who + "Добавление|Рабочий||Аверин (" + w + ")"), qPrintable(lines.join('\n')));
+        QVERIFY(lines.contains("|||||Изделие||КМ-1 (" + QString::number(product) + ")"));
+        QVERIFY2(lines.contains("|||||Операция||Сборка узлов (" + QString::number(operation) + ")"),
+                 qPrintable(lines.join('\n')));
+        QVERIFY(lines.contains("|||||Смена||Смена №1"));
         QVERIFY(lines.contains("|||||Кол-во||30"));
         QVERIFY2(lines.last().contains(who + "Изменение|Кол-во|30|40"), qPrintable(lines.last()));
         QCOMPARE(lines.filter("Изменение").size(), 1);
@@ -162,7 +174,7 @@ private slots:
         const QStringList rows = shownRows(journal.journalGrid);
         QCOMPARE(rows.size(), 1);
         QVERIFY2(rows.first().endsWith("|Изменение|Позиция|" + QString::number(storedEntry(worker)["id"].asInteger())
-                                       + "|Аверин|13.03.2024"),
+                                       + "|Аверин (" + QString::number(worker) + ")|13.03.2024"),
                  qPrintable(rows.first()));
         QCOMPARE(shownRows(journal.detailsGrid), QStringList{"Кол-во|30|40"});
 
@@ -172,7 +184,9 @@ private slots:
         journal.actionBox->setCurrentIndex(0);
         journal.showChanges();
         QCOMPARE(journal.journal().recordCount(), 2);
-        QCOMPARE(shownRows(journal.detailsGrid).first(), "Рабочий||" + QString::number(other));  // the add
+        // The add, made before the worker was renamed.
+        const QString o = QString::number(other);
+        QCOMPARE(shownRows(journal.detailsGrid).first(), "Рабочий||Борисов (" + o + ")");
         journal.journal().last();
         QCOMPARE(shownRows(journal.detailsGrid), QStringList{"ФИО|Борисов|Борисов-Белов"});
 
@@ -187,7 +201,8 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(cells["A1"].toObject()["value"].toString(), QStringLiteral("Когда"));
         QCOMPARE(cells["J1"].toObject()["value"].toString(), QStringLiteral("Изменения"));
-        QCOMPARE(cells["H3"].toObject()["value"].toString(), QStringLiteral("Борисов-Белов"));
+        QCOMPARE(cells["H2"].toObject()["value"].toString(), "Борисов (" + o + ")");
+        QCOMPARE(cells["H3"].toObject()["value"].toString(), "Борисов-Белов (" + o + ")");
         QCOMPARE(cells["J3"].toObject()["value"].toString(), QStringLiteral("ФИО: Борисов → Борисов-Белов"));
         QVERIFY(!cells.contains("A4"));
         journal.finish();

@@ -1,4 +1,5 @@
-// The register's "Справочники" items open the reference books in browsing mode.
+// The register's "Справочники" items open the reference books in browsing mode; "Сбросить
+// расположение окон" forgets what the windows remembered.
 #include "data_module.h"
 #include "kinds_list.h"
 #include "message_recorder.h"
@@ -14,6 +15,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class MenuTest : public QObject {
@@ -80,6 +83,53 @@ private slots:
         QCOMPARE(windows.workersList().searchEdit->text(), QString());
         QCOMPARE(windows.nomenclatureList().mode(), ListMode::Browse);
         QVERIFY(messages.shown.isEmpty());
+    }
+
+    // Every window's remembered size, position and column widths are forgotten after Yes (No
+    // changes nothing); the open register and a list shown before go back to the size and the
+    // column widths they were built with.
+    void forgettingTheWindowLayout()
+    {
+        MessageRecorder messages;
+        TestDatabase tdb;
+        QTemporaryDir folder;
+        const QString file = folder.filePath("windows.ini");
+        Windows windows;
+        windows.rememberWindows(file);
+        QVERIFY(windows.start({tdb.settings().database, tdb.settings().host}, {20240227, 0}));
+        RegisterWindow& reg = windows.registerWindow();
+        reg.beginSession(Role::FullRights);
+        WorkersList& workers = windows.workersList();
+        const QSize registerBuilt = reg.size(), workersBuilt = workers.size();
+        const int columnBuilt = reg.entriesGrid->columnWidth(0);
+        whenShown([&] {
+            workers.resize(workersBuilt + QSize(300, 200));
+            workers.reject();
+        });
+        reg.workersAction->trigger();
+        reg.show();
+        reg.resize(registerBuilt + QSize(400, 300));
+        reg.entriesGrid->setColumnWidth(0, 480);
+        reg.hide();
+        reg.show();
+        auto remembered = [&] { return QSettings(file, QSettings::IniFormat).allKeys(); };
+        QVERIFY(remembered().contains("TForm1/geometry"));
+        QVERIFY(remembered().contains(workers.objectName() + "/geometry"));
+
+        messages.answers = {false};
+        reg.forgetLayoutAction->trigger();
+        QCOMPARE(messages.last(), QStringLiteral("Забыть размеры и положение всех окон и ширину столбцов? Окна вернутся "
+                                                 "к обычному виду."));
+        QCOMPARE(reg.size(), registerBuilt + QSize(400, 300));
+        QVERIFY(!remembered().isEmpty());
+
+        messages.answers = {true};
+        reg.forgetLayoutAction->trigger();
+        QCOMPARE(remembered(), QStringList());
+        QCOMPARE(reg.size(), registerBuilt);
+        QCOMPARE(reg.entriesGrid->columnWidth(0), columnBuilt);
+        QCOMPARE(workers.size(), workersBuilt);
+        reg.hide();
     }
 };
 

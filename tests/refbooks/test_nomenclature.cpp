@@ -106,8 +106,10 @@ private slots:
             list->addRow();
         QVERIFY(messages->shown.isEmpty());
         QCOMPARE(shownTexts(list->grid), shown);
-        // Back on the record number it had, whichever group that now is.
-        QCOMPARE(list->groups.recNo(), rename ? 4 : 3);
+        // Back on the group it stood on, found by its id, wherever that now is: after an addition
+        // sorted before it, still "Дерево".
+        QCOMPARE(shownTexts(list->grid).value(list->groups.recNo() - 1), rename ? shown.last() : QStringLiteral("Дерево"));
+        QCOMPARE(list->grid->currentIndex().row() + 1, list->groups.recNo());
         QCOMPARE(tdb->count("select count(*) from cmn_classifier.item"), rename ? 5 : 6);
     }
 

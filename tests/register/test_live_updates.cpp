@@ -1,6 +1,7 @@
 // Two copies of the program on one database: what one commits appears in the other's register
 // unasked, keeping the other's place; its own writes, rolled-back writes and foreign payloads
 // re-read nothing; a dropped connection listens again.
+#include "actions.h"
 #include "change_notice.h"
 #include "entry_store.h"
 #include "live_view.h"
@@ -16,6 +17,7 @@
 #include "register_window.h"
 
 #include <QDateEdit>
+#include <QLabel>
 #include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -217,6 +219,38 @@ private slots:
 
         QVERIFY(EntryStore(copyA->db).add(entryOf(tdb->addWorker("Чужой"))));
         QTRY_COMPARE_WITH_TIMEOUT(shownList().recordCount(), 62, kSeen);
+    }
+
+    // The register's status line says whether it follows the other copies and why not: live;
+    // the connection found lost by what the program does unasked, then restored by the next
+    // command; notifications the server stopped delivering (as behind a pooler). It says when
+    // the shown list was read.
+    void statusLineSaysWhatIsTrue()
+    {
+        QLabel* live = reg->liveStateLabel;
+        const QRegularExpression time(QStringLiteral("\\d\\d:\\d\\d:\\d\\d$"));
+        QCOMPARE(live->text(), QStringLiteral("Обновляется автоматически"));
+        QVERIFY2(reg->lastReadLabel->text().startsWith(QStringLiteral("Список прочитан в "))
+                     && time.match(reg->lastReadLabel->text()).hasMatch(),
+                 qPrintable(reg->lastReadLabel->text()));
+
+        const int pid = dm->db.scalar("select pg_backend_pid()").toInt();
+        tdb->value("select pg_terminate_backend(:pid)", {{"pid", pid}});
+        QVERIFY(!runQuietly([&] { dm->db.exec("select 1"); }));
+        QTRY_VERIFY2(live->text().startsWith(
+                         QStringLiteral("Автообновление недоступно: соединение с базой данных потеряно в ")),
+                     qPrintable(live->text()));
+        QVERIFY(time.match(live->text()).hasMatch());
+
+        reg->refresh();
+        QTRY_VERIFY2(live->text().startsWith(QStringLiteral("Обновляется автоматически; соединение восстановлено в ")),
+                     qPrintable(live->text()));
+        QVERIFY(time.match(live->text()).hasMatch());
+
+        dm->db.exec(QStringLiteral("unlisten %1").arg(QLatin1String(kChangeChannel)));
+        dm->changes.checkDelivery(100);
+        QTRY_VERIFY2(live->text().startsWith(QStringLiteral("Автообновление недоступно: уведомления сервера не доходят")),
+                     qPrintable(live->text()));
     }
 
     // The works list and a reference list re-read what they show; a timesheet keeps its rows

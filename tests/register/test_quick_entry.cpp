@@ -2,7 +2,7 @@
 // by typed text, saved by Enter with the shift's price and the day cell, the price and amount
 // shown before, the choices found again by key when the lists are read again while a second
 // connection changes the reference books, and the refusals that leave the input and write
-// nothing; "Повторить смену" into a day off with a duplicate skipped.
+// nothing; "Повторить смену" into a day off, naming what it skipped.
 #include "bad_numbers.h"
 #include "operations_store.h"
 #include "program_fixture.h"
@@ -354,39 +354,57 @@ private slots:
         QCOMPARE(row->quantityEdit->text(), quantity);
     }
 
-    // The source is the same shift on the last date with entries; the checked rows go into the
-    // Saturday at twice their lowest norm price, the one already entered is skipped and named, the
-    // hours changed in the grid are written and set in the day cell.
+    // The source is the same shift on the last date with entries, sorted by worker; "Снять все"
+    // and "Отметить все" uncheck and check every row. The checked rows go into the Saturday at
+    // twice their lowest norm price, the hours changed in the grid written and set in the day
+    // cell; the one already entered there, and the second of two source entries of one key, are
+    // skipped and named (worker, mark, operation, colour); the unchecked row is not written.
     void repeatShift()
     {
         const QDate tuesday(2024, 3, 12), saturday(2024, 3, 16);
         const int other = tdb->addWorker("Петров П.П.");
+        const int third = tdb->addWorker("Сидоров С.С.");
         tdb->addEntry({fedorov, weld, tuesday, 1, 5, 1, 8, 10.5});
         tdb->addEntry({other, weld, tuesday, 1, 7, 0, 8, 10.5});
         tdb->addEntry({other, paint, tuesday, 1, 1, 0, 1, 3, 5});
+        tdb->addEntry({other, paint, tuesday, 1, 2, 0, 1, 3, 5});  // the same key once more
+        tdb->addEntry({third, weld, tuesday, 1, 3, 0, 2, 10.5});
         tdb->addEntry({fedorov, weld, saturday, 1, 2, 0, 4, 21});
         tdb->addEntry({fedorov, weld, QDate(2024, 3, 14), 2, 1, 0, 1, 1});  // another shift: not a source
         RepeatShiftDialog dialog(*dm);
+        auto checked = [&] {
+            QList<bool> out;
+            for (int r = 0; r < dialog.grid->rowCount(); ++r)
+                out << (dialog.grid->item(r, RepeatShiftDialog::Check)->checkState() == Qt::Checked);
+            return out;
+        };
         whenShown([&] {
             QCOMPARE(dialog.sourceDateEdit->date(), tuesday);
-            QCOMPARE(dialog.grid->rowCount(), 3);
-            // By worker: Петров's welding, Петров's paint, Фёдорова's welding.
-            QCOMPARE(dialog.grid->item(2, RepeatShiftDialog::Worker)->text(), QStringLiteral("Фёдорова Е.Ю."));
-            dialog.grid->item(1, RepeatShiftDialog::Check)->setCheckState(Qt::Unchecked);
+            QStringList workers;
+            for (int r = 0; r < dialog.grid->rowCount(); ++r)
+                workers << dialog.grid->item(r, RepeatShiftDialog::Worker)->text();
+            QCOMPARE(workers, (QStringList{"Петров П.П.", "Петров П.П.", "Петров П.П.", "Сидоров С.С.", "Фёдорова Е.Ю."}));
+            dialog.uncheckAllButton->click();
+            QCOMPARE(checked(), QList<bool>(5, false));
+            dialog.checkAllButton->click();
+            QCOMPARE(checked(), QList<bool>(5, true));
+            dialog.grid->item(3, RepeatShiftDialog::Check)->setCheckState(Qt::Unchecked);
             dialog.grid->item(0, RepeatShiftDialog::Hours)->setText("6");
             QVERIFY(dialog.save());
         });
         QVERIFY(dialog.openFor(saturday, true, 1));
-        QCOMPARE(messages->texts(), QStringList{"Пропущено 1 позиция: уже заведены"});
-        QCOMPARE(tdb->count("select count(*) from accounts_dep.smena where data=:d", {{"d", saturday}}), 2);
-        QCOMPARE(tdb->count("select count(*) from accounts_dep.smena where data=:d and w_id=:w and o_id=:o and "
-                            "kol_vo=7 and time=6 and cena=21",
-                            {{"d", saturday}, {"w", other}, {"o", weld}}),
-                 1);
-        QCOMPARE(tdb->count("select count(*) from accounts_dep.smena where data=:d and w_id=:w and kol_vo=2",
-                            {{"d", saturday}, {"w", fedorov}}),
-                 1);
-        QCOMPARE(tdb->count("select count(*) from accounts_dep.h_tabel where w_id=:w and smena=1 and d16=6",
+        QCOMPARE(messages->texts(), QStringList{"Пропущено 2 позиции: уже заведены\n"
+                                                "Петров П.П.: МАРКА-Х2, Краска, цвет 5\n"
+                                                "Фёдорова Е.Ю.: МАРКА-Х1, Сварка шва"});
+        const auto onSaturday = [&](const QString& condition, const Params& params) {
+            return tdb->count("select count(*) from accounts_dep.smena where data='2024-03-16' and " + condition, params);
+        };
+        QCOMPARE(onSaturday("true", {}), 3);
+        QCOMPARE(onSaturday("w_id=:w and o_id=:o and kol_vo=7 and time=6 and cena=21", {{"w", other}, {"o", weld}}), 1);
+        QCOMPARE(onSaturday("w_id=:w and o_id=:o and kol_vo=1 and color=5 and cena=6", {{"w", other}, {"o", paint}}), 1);
+        QCOMPARE(onSaturday("w_id=:w and kol_vo=2", {{"w", fedorov}}), 1);
+        QCOMPARE(onSaturday("w_id=:w", {{"w", third}}), 0);
+        QCOMPARE(tdb->count("select count(*) from accounts_dep.h_tabel where w_id=:w and smena=1 and d16=7",
                             {{"w", other}}),
                  1);
     }

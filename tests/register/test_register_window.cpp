@@ -1,9 +1,15 @@
 // The register window: shift lists, dates and the day-off mark, acceptance, deleting with
-// the timesheet cell, and the role restrictions.
+// the timesheet cell, the entry kept selected by its id whatever reads the list again, and the
+// role restrictions.
+#include "change_listener.h"
 #include "data_module.h"
+#include "entry_store.h"
 #include "message_recorder.h"
 #include "program_fixture.h"
+#include "quick_entry_row.h"
 #include "register_window.h"
+#include "repeat_shift_store.h"
+#include "sample_entry.h"
 #include "test_database.h"
 
 #include <QAction>
@@ -12,7 +18,9 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
@@ -28,7 +36,7 @@ class RegisterTest : public FixtureTest {
     Q_OBJECT
 
     std::unique_ptr<RegisterWindow> reg;
-    int worker = 0, operation = 0;
+    int worker = 0, operation = 0, product = 0;
 
     // Opens the register for a date as a date change would.
     void openOn(const QDate& date)
@@ -48,6 +56,13 @@ class RegisterTest : public FixtureTest {
         }
         return out;
     }
+    // A new entry of `who` on the date and shift, as a dialog would save it.
+    EntryValues entryOf(int who, const QDate& date, int shift) const
+    {
+        EntryValues v = sampleEntry(who, operation, product, date, 1);
+        v.shiftNo = shift;
+        return v;
+    }
     int hTabelDay(int day)
     {
         return tdb->value(QStringLiteral("select coalesce(d%1, -1) from accounts_dep.h_tabel where w_id=:w").arg(day),
@@ -62,7 +77,8 @@ private slots:
         reg = std::make_unique<RegisterWindow>(*dm);
         worker = tdb->addWorker("Д'Артаньян Ш.Б.");
         const int kind = tdb->addKind("Сборка");
-        operation = tdb->addOperation(kind, tdb->addProduct("КМ-1"));
+        product = tdb->addProduct("КМ-1");
+        operation = tdb->addOperation(kind, product);
         tdb->addNorm(operation, 10);
     }
     void cleanup()
@@ -363,6 +379,109 @@ private slots:
         QCOMPARE(dm->shiftList1.recordCount(), 1);
     }
 
+    // Another copy changes the list between this copy's reading and its next one: an entry
+    // inserted before the selected one, or the selected one deleted. Whatever reads the list
+    // again, the selected entry stays the same entry (found by its id, not its position); a gone
+    // one gives its place to the entry after it; the quick row's save selects the saved entry;
+    // the grid keeps its scroll position.
+    void selectionFollowsTheEntry_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("meanwhile");
+        for (const char* path : {"Обновить", "reconnect", "live update", "Изменить", "acceptance", "Добавить",
+                                 "Повторить смену", "quick row", "Удалить"})
+            for (const char* meanwhile : {"inserted before", "selected deleted"})
+                QTest::addRow("%s, %s", path, meanwhile) << QString::fromUtf8(path) << QString::fromUtf8(meanwhile);
+    }
+    void selectionFollowsTheEntry()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, meanwhile);
+        QList<int> ids;
+        for (int n = 0; n < 40; ++n)
+            ids << tdb->addEntry({tdb->addWorker(QStringLiteral("Рабочий %1").arg(n, 2, 10, QChar(u'0'))), operation,
+                                  kWednesday});
+        const int newcomer = tdb->addWorker("Абрамов А.А.");  // sorts first
+        RegisterWindow::Links links;
+        links.changeEntry = [&](const Row& shown, int shift) {
+            EntryValues v = entryOf(shown["w_id"].asInteger(), kWednesday, shift);
+            v.hours = 5;
+            return bool(EntryStore(dm->db).change(shown, v));
+        };
+        links.addEntry = [&](const QDate& date, int shift) {
+            return bool(EntryStore(dm->db).add(entryOf(newcomer, date, shift)));
+        };
+        links.repeatShift = [&](const QDate& date, bool, int shift) {
+            QVector<int> skipped;
+            return bool(RepeatShiftStore(dm->db).write({entryOf(newcomer, date, shift)}, &skipped));
+        };
+        reg->setLinks(links);
+        reg->beginSession(Role::FullRights);
+        reg->show();
+        openOn(kWednesday);
+        Dataset& list = dm->shiftList1;
+        QVERIFY(list.locate("id", ids[29]));
+        QScrollBar* scroll = reg->entriesGrid->verticalScrollBar();
+        QVERIFY(scroll->maximum() > 10);
+        scroll->setValue(8);
+
+        // The other copy.
+        if (meanwhile == "inserted before")
+            tdb->addEntry({tdb->addWorker("Аавик А.А."), operation, kWednesday});
+        else
+            tdb->run("delete from accounts_dep.smena where id=:id", {{"id", ids[29]}});
+
+        if (path == "Обновить") {
+            reg->refreshButton->click();
+        } else if (path == "reconnect") {
+            emit dm->changes.reconnected();
+        } else if (path == "live update") {
+            dm->changes.take(QStringLiteral(R"({"v":1,"copy":"c","kind":"entry","action":"add","days":["2024-03-13"],)"
+                                            R"("month":null,"shift":1,"worker":7,"rows":1,"keys":null})"));
+        } else if (path == "Изменить") {
+            reg->changeButton->click();
+        } else if (path == "acceptance") {
+            reg->toggleAcceptance();
+        } else if (path == "Добавить") {
+            reg->addButton->click();
+        } else if (path == "Повторить смену") {
+            reg->repeatShiftButton->click();
+        } else if (path == "quick row") {
+            QuickEntryRow* row = reg->quickRow;
+            for (const auto& [field, text] : {std::pair{row->workerEdit, QStringLiteral("Абрамов")},
+                                               std::pair{row->operationEdit, QStringLiteral("сборка")},
+                                               std::pair{row->quantityEdit, QStringLiteral("1")},
+                                               std::pair{row->rejectsEdit, QString()},
+                                               std::pair{row->hoursEdit, QStringLiteral("8")}}) {
+                field->setFocus();
+                typeText(field, text);
+                QTest::keyClick(field, Qt::Key_Return);
+            }
+        } else {
+            messages->answers = {true};
+            reg->deleteButton->click();
+        }
+
+        // Each path did its work and read the other copy's change.
+        const bool inserted = meanwhile == "inserted before";
+        const bool adds = path == "Добавить" || path == "Повторить смену" || path == "quick row";
+        QTRY_COMPARE(list.recordCount(), 40 + (inserted ? 1 : -1) + (adds ? 1 : 0) - (inserted && path == "Удалить" ? 1 : 0));
+        if (inserted && (path == "Изменить" || path == "acceptance"))
+            QCOMPARE(tdb->count("select count(*) from accounts_dep.smena where id=:id and (time=5 or ok='ok')",
+                                {{"id", ids[29]}}),
+                     1);
+        const int saved = tdb->value("select id from accounts_dep.smena where w_id=:w", {{"w", newcomer}}).toInt();
+        const int expected = path == "quick row"                                      ? saved
+            : path == "Удалить" || meanwhile == "selected deleted" ? ids[30]
+                                                                                      : ids[29];
+        QVERIFY(expected != 0);
+        QTRY_COMPARE(list.field("id").asInteger(), expected);
+        QCOMPARE(reg->entriesGrid->currentIndex().row() + 1, list.recNo());
+        if (path != "quick row")
+            QCOMPARE(scroll->value(), 8);
+        reg->hide();
+    }
+
     void rolesRestrictTheWindow_data()
     {
         QTest::addColumn<int>("role");
@@ -403,7 +522,8 @@ private slots:
                                      "N14=Табель хоз. работ", "N15=Табель ср. сдельная", "N17=Общий табель",
                                      "N3=Изделия", "N4=Цены", "N5=Выход", "N6=Операции", "N8=Ном. группы",
                                      "N9=Табель сделка", "entryHistoryAction=История позиции",
-                                     "changeJournalAction=Журнал изменений"};
+                                     "changeJournalAction=Журнал изменений",
+                                     "forgetLayoutAction=Сбросить расположение окон"};
         expected.sort();
         QCOMPARE(items, expected);
     }

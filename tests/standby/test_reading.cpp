@@ -50,9 +50,11 @@ class ReadingTest : public FixtureTest {
     }
     // Waits until the standby has replayed what the main server has written by now (the test's
     // database and rows included). An empty text when it has, else why not: the positions and the
-    // standby's receiver. Gives up when the receiver is not streaming, or after five minutes.
+    // standby's receiver. Gives up when the receiver has not been streaming for half a minute (it
+    // restarts now and then, and is missing meanwhile), or after five minutes.
     QString standbyReplayed(Database& standby)
     {
+        QElapsedTimer notStreaming;
         QSqlQuery main = tdb->db().exec(QStringLiteral("select pg_current_wal_insert_lsn()::text"));
         main.next();
         const QString position = main.value(0).toString();
@@ -69,7 +71,11 @@ class ReadingTest : public FixtureTest {
             if (q.value(0).toBool())
                 return {};
             const QString receiver = q.value(2).toString();
-            if (!receiver.startsWith(QStringLiteral("streaming")) || waited.elapsed() > 300000)
+            if (receiver.startsWith(QStringLiteral("streaming")))
+                notStreaming.invalidate();
+            else if (!notStreaming.isValid())
+                notStreaming.start();
+            if ((notStreaming.isValid() && notStreaming.elapsed() > 30000) || waited.elapsed() > 300000)
                 return QStringLiteral("the standby has replayed up to %1 of the main server's %2 after %3 ms; its "
                                       "receiver: %4")
                     .arg(q.value(1).toString(), position)

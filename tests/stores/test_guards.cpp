@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(store.change(stored("accounts_dep.smena", id), changed, pricing).refusal(), message);
         EntryValues repeated = v;
         repeated.shiftNo = 3;
-        int skipped = -1;
+        QVector<int> skipped;
         // The repeat writes what it is given at its price: only the reference books and the date.
         if (entry != "price" && entry != "day off")
             QCOMPARE(RepeatShiftStore(dm->db).write({goodEntry(), repeated}, &skipped).refusal(), message);

@@ -231,6 +231,25 @@ private slots:
         QCOMPARE(cell(antonov, 13, 7778), 5);
     }
 
+    // After a change the list stands on the same record, found by its id, though another copy
+    // added one before it meanwhile.
+    void changeKeepsTheRecord()
+    {
+        QVERIFY(add(borisov, "3"));
+        QVERIFY(add(borisov, "5"));
+        QVERIFY(locate(5));
+        const int chosen = list->records.field("id").asInteger();
+        tdb->addWorks({antonov, kDay, 7777, 2, 100, 0, item});
+        whenShown([&] {
+            dialog->hoursEdit->setText("6");
+            QVERIFY(dialog->save());
+        });
+        list->changeRecord();
+        QCOMPARE(list->records.recordCount(), 3);
+        QCOMPARE(list->records.field("id").asInteger(), chosen);
+        QCOMPARE(list->records.field("cnt").asInteger(), 6);
+    }
+
     // Another copy changed the record after the list was read: nothing is written.
     void recordChangedMeanwhile()
     {
