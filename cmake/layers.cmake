@@ -1,5 +1,6 @@
 # The program's folders are layers, each a library linked to the layer below it:
-#   app <- output <- refbooks <- timesheets <- reports <- register <- main.
+#   app <- output <- refbooks <- timesheets <- reports <- register <- main, and
+#   output <- history <- register (the change history's store and windows).
 #
 # tabel_layer(<name> [BELOW <library>] [LIBS <library>...] [EXCLUDE <file>...])
 # makes tabel_<name> from every source of the calling folder (but the excluded ones). A folder
