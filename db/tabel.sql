@@ -85,4 +85,310 @@ begin
 end
 $steps$;
 
+-- Step 2: the server keeps the rules for every writer, whatever client it uses. Triggers on the
+-- plant's tables (their functions live here, so "drop schema tabel cascade" takes them away) refuse
+-- a write into a closed month and write the history, one insert per statement, in the write's own
+-- transaction; the history is append-only; months are closed and opened by functions that take
+-- the month's lock exclusively.
+do $steps$
+declare
+    spec record;
+    y integer;
+begin
+    if exists (select 1 from tabel.schema_version where step = 2) then
+        return;
+    end if;
+
+    -- The database's settings of the rules, by name ('on' / 'off').
+    create table tabel.settings (
+        name  text primary key,
+        value text not null,
+        about text
+    );
+    insert into tabel.settings (name, value, about) values
+        ('closed_month_holds_other_writers', 'on',
+         'on: a closed month refuses every writer; off: only the program (its writes say so), so that '
+         'the enterprise system''s own logins still write into a closed month');
+
+    -- The history becomes a table partitioned by year (an administrator archives a year by
+    -- detaching its partition), with who wrote (session_user) and what the writer said of its
+    -- command. Rows a copy of the program wrote itself (step 1, or an older copy) have no command.
+    alter table tabel.change_log rename to change_log_step1;
+    alter index tabel.change_log_row rename to change_log_step1_row;
+    alter index tabel.change_log_at rename to change_log_step1_at;
+    alter table tabel.change_log_step1 rename constraint change_log_pkey to change_log_step1_pkey;
+    create table tabel.change_log (
+        id         bigint generated always as identity,
+        at         timestamptz not null default now(),
+        login_role text check (login_role in ('full', 'viewer', 'foremen', 'warehouse')),
+        os_user    text,
+        host       text,
+        build      text,
+        action     text not null
+                   check (action in ('add', 'change', 'delete', 'accept', 'rebuild', 'repair', 'close', 'open')),
+        table_name text not null,
+        row_key    jsonb,
+        old_row    jsonb,
+        new_row    jsonb,
+        login      text default session_user,
+        command    text,
+        xact       xid8 not null default pg_current_xact_id(),
+        primary key (id, at)
+    ) partition by range (at);
+    create index change_log_row on tabel.change_log (table_name, row_key, id);
+    create index change_log_at on tabel.change_log (at, id);
+    create table tabel.change_log_older partition of tabel.change_log default;
+
+    -- What the program says of its transaction and of its statement (set_config(..., true)):
+    --   tabel.context  {"role", "os_user", "host", "build", "command"}
+    --   tabel.change   {"table", "action", "key", "at"}: the statement started at "at" writes
+    --                  "table" as "action" ("accept", "rebuild", …); with "key" it writes a whole
+    --                  month, which the history keeps as one row under that key.
+    create function tabel.context() returns jsonb
+    language sql stable as $f$ select nullif(current_setting('tabel.context', true), '')::jsonb $f$;
+
+    create function tabel.statement_change(tbl text) returns jsonb
+    language sql stable as $f$
+        select c from (select nullif(current_setting('tabel.change', true), '')::jsonb as c) s
+         where c->>'table' = tbl and c->>'at' = statement_timestamp()::text
+    $f$;
+
+    -- The program's key of a month's lock (the same text the program hashes).
+    create function tabel.month_lock(year integer, month integer) returns bigint
+    language sql immutable as $f$ select hashtextextended('h_tabel_month:' || month || ':' || year, 0) $f$;
+
+    -- Refuses the write when one of the months (any day of each) is closed (SQLSTATE TB001, the
+    -- message the user reads). Each month's shared lock is taken first, in order, and the closed
+    -- months read after it: closing holds the lock exclusively until it commits, so a write lands
+    -- before the close or is refused.
+    create function tabel.refuse_closed_months(days date[]) returns void
+    language plpgsql volatile security definer set search_path = pg_catalog, pg_temp as $f$
+    declare
+        months date[] := array(select distinct date_trunc('month', d)::date from unnest(days) d
+                                where d is not null order by 1);
+        m date;
+        closed date;
+    begin
+        if cardinality(months) = 0 then
+            return;
+        end if;
+        if tabel.context() is null and exists (select 1 from tabel.settings
+                where name = 'closed_month_holds_other_writers' and value = 'off') then
+            return;
+        end if;
+        foreach m in array months loop
+            perform pg_advisory_xact_lock_shared(tabel.month_lock(extract(year from m)::integer,
+                                                                  extract(month from m)::integer));
+        end loop;
+        select min(make_date(c.year, c.month, 1)) into closed from tabel.closed_month c
+         where make_date(c.year, c.month, 1) = any (months);
+        if closed is not null then
+            raise exception using errcode = 'TB001',
+                message = format('Месяц %s закрыт. Изменения запрещены.', to_char(closed, 'MM.YYYY'));
+        end if;
+    end
+    $f$;
+
+    -- One history row of a whole month's write (a rebuild): the rows it wrote, before and after,
+    -- gathered from each statement of the transaction into the one row.
+    create function tabel.log_month_rows(tbl text, act text, key jsonb, was jsonb, is_now jsonb) returns void
+    language plpgsql volatile security definer set search_path = pg_catalog, pg_temp as $f$
+    declare
+        ctx jsonb := tabel.context();
+        logged jsonb := coalesce(nullif(current_setting('tabel.month_rows', true), '')::jsonb, '{}');
+        slot text := tbl || ' ' || act || ' ' || key::text;
+        row_id bigint;
+    begin
+        if logged ? slot then
+            -- The row this transaction wrote (its time is the transaction's start).
+            update tabel.change_log l set old_row = l.old_row || was, new_row = l.new_row || is_now
+             where l.at = now() and l.id = (logged->>slot)::bigint;
+            return;
+        end if;
+        insert into tabel.change_log (login, login_role, os_user, host, build, command, action, table_name,
+                                      row_key, old_row, new_row)
+        values (session_user, ctx->>'role', ctx->>'os_user', ctx->>'host', ctx->>'build',
+                coalesce(ctx->>'command', case when ctx is null then 'вне программы' end), act, tbl, key, was, is_now)
+        returning id into row_id;
+        perform set_config('tabel.month_rows', (logged || jsonb_build_object(slot, row_id))::text, true);
+    end
+    $f$;
+
+    -- The history and the closed months of each written table, by one trigger function per table
+    -- made from one text: the table, its row's key, the first day of the month its row belongs to
+    -- (null: none) and which of its rows the program writes (the history keeps only those). Each
+    -- statement's rows come in its transition tables (old_rows, new_rows).
+    for spec in
+        select * from (values
+            ('smena', 'accounts_dep.smena', 'jsonb_build_object(''id'', r.id)', 'r.data', 'true', 'add', 'delete', 'null'),
+            ('fatigue', 'accounts_dep.fatigue', 'jsonb_build_object(''id'', r.id)', 'r.d_date', 'true', 'add', 'delete', 'null'),
+            ('h_tabel', 'accounts_dep.h_tabel', 'jsonb_build_object(''id'', r.id)',
+             'case when r.month between 1 and 12 and r.year between 1 and 9999 then make_date(r.year, r.month, 1) end',
+             'true', 'add', 'delete', 'null'),
+            ('oper', 'accounts_dep.oper', 'jsonb_build_object(''id'', r.id)', 'null::date', 'true', 'add', 'delete', 'null'),
+            ('norm', 'accounts_dep.norm', 'jsonb_build_object(''id'', r.id)', 'null::date', 'true', 'add', 'delete', 'null'),
+            ('vid_oper', 'accounts_dep.vid_oper', 'jsonb_build_object(''id'', r.id)', 'null::date', 'true', 'add', 'delete', 'null'),
+            ('person', 'accounts_dep.person', 'jsonb_build_object(''id'', r.id)', 'null::date', 'true', 'add', 'delete', 'null'),
+            ('ver', 'accounts_dep.ver', '''{}''::jsonb', 'null::date', 'true', 'add', 'delete', 'null'),
+            ('gds_and_srv', 'cmn_gds_and_srv.gds_and_srv', 'jsonb_build_object(''id'', r.id)', 'null::date', 'true', 'add', 'delete', 'null'),
+            -- the nomenclature groups are the classifier's items of level 2
+            ('item', 'cmn_classifier.item', 'jsonb_build_object(''id'', r.id)', 'null::date', 'r.id_level = 2', 'add', 'delete', 'null'),
+            ('closed_month', 'tabel.closed_month', 'jsonb_build_object(''year'', r.year, ''month'', r.month)',
+             'null::date', 'true', 'close', 'open',
+             'jsonb_build_object(''reason'', current_setting(''tabel.open_reason'', true))')
+        ) t(name, tbl, row_key, month, logged, added, deleted, deleted_after)
+    loop
+        execute format($template$
+            create function tabel.%1$s_written() returns trigger
+            language plpgsql security definer set search_path = pg_catalog, pg_temp as $fn$
+            declare
+                ctx jsonb := tabel.context();
+                said jsonb := tabel.statement_change(%2$L);
+                act text := coalesce(said->>'action', case tg_op when 'INSERT' then %6$L
+                                                             when 'UPDATE' then 'change' else %7$L end);
+                command text := coalesce(ctx->>'command', case when ctx is null then 'вне программы' end);
+            begin
+                if tg_op = 'INSERT' then
+                    perform tabel.refuse_closed_months(array(select %4$s from new_rows r));
+                    if said ? 'key' then
+                        perform tabel.log_month_rows(%2$L, act, said->'key', '[]',
+                            (select coalesce(jsonb_agg(to_jsonb(r)), '[]') from new_rows r where %5$s));
+                    else
+                        insert into tabel.change_log (login, login_role, os_user, host, build, command, action,
+                                                      table_name, row_key, old_row, new_row)
+                        select session_user, ctx->>'role', ctx->>'os_user', ctx->>'host', ctx->>'build', command,
+                               act, %2$L, %3$s, null, to_jsonb(r)
+                          from new_rows r where %5$s;
+                    end if;
+                elsif tg_op = 'DELETE' then
+                    perform tabel.refuse_closed_months(array(select %4$s from old_rows r));
+                    if said ? 'key' then
+                        perform tabel.log_month_rows(%2$L, act, said->'key',
+                            (select coalesce(jsonb_agg(to_jsonb(r)), '[]') from old_rows r where %5$s), '[]');
+                    else
+                        insert into tabel.change_log (login, login_role, os_user, host, build, command, action,
+                                                      table_name, row_key, old_row, new_row)
+                        select session_user, ctx->>'role', ctx->>'os_user', ctx->>'host', ctx->>'build', command,
+                               act, %2$L, %3$s, to_jsonb(r), %8$s
+                          from old_rows r where %5$s;
+                    end if;
+                else
+                    perform tabel.refuse_closed_months(array(select %4$s from old_rows r
+                                                             union all select %4$s from new_rows r));
+                    if said ? 'key' then
+                        -- A whole month's write keeps the rows it changed.
+                        perform tabel.log_month_rows(%2$L, act, said->'key',
+                            coalesce(jsonb_agg(w.was), '[]'), coalesce(jsonb_agg(w.is_now), '[]'))
+                           from (select was.row as was, is_now.row as is_now
+                                   from (select %3$s as key, to_jsonb(r) as row from old_rows r where %5$s) was
+                                   join (select %3$s as key, to_jsonb(r) as row from new_rows r where %5$s) is_now
+                                     on is_now.key = was.key
+                                  where is_now.row <> was.row) w;
+                    else
+                        insert into tabel.change_log (login, login_role, os_user, host, build, command, action,
+                                                      table_name, row_key, old_row, new_row)
+                        select session_user, ctx->>'role', ctx->>'os_user', ctx->>'host', ctx->>'build', command,
+                               act, %2$L, is_now.key, was.row, is_now.row
+                          from (select %3$s as key, to_jsonb(r) as row from old_rows r where %5$s) was
+                          join (select %3$s as key, to_jsonb(r) as row from new_rows r where %5$s) is_now
+                            on is_now.key = was.key;
+                    end if;
+                end if;
+                return null;
+            end
+            $fn$;
+            create trigger tabel_added after insert on %2$s referencing new table as new_rows
+                for each statement execute function tabel.%1$s_written();
+            create trigger tabel_changed after update on %2$s referencing old table as old_rows new table as new_rows
+                for each statement execute function tabel.%1$s_written();
+            create trigger tabel_deleted after delete on %2$s referencing old table as old_rows
+                for each statement execute function tabel.%1$s_written();
+        $template$, spec.name, spec.tbl, spec.row_key, spec.month, spec.logged, spec.added, spec.deleted,
+                    spec.deleted_after);
+    end loop;
+
+    -- Nothing of the history is changed or removed: an update is refused but for the rows of a
+    -- whole month's write that its own transaction is still gathering, a delete and a truncate
+    -- always (an administrator archives a year by detaching its partition).
+    create function tabel.keep_change_log() returns trigger
+    language plpgsql as $f$
+    begin
+        if tg_op = 'UPDATE' and old.xact = pg_current_xact_id() and new.id = old.id and new.xact = old.xact then
+            return new;
+        end if;
+        raise exception using errcode = 'TB002',
+            message = 'История изменений не изменяется и не удаляется.';
+    end
+    $f$;
+    create trigger keep_rows before update or delete on tabel.change_log
+        for each row execute function tabel.keep_change_log();
+
+    -- A year's partition of the history, made when missing (closing a month makes the next one).
+    create function tabel.add_history_year(y integer) returns void
+    language plpgsql volatile security definer set search_path = pg_catalog, pg_temp as $f$
+    declare
+        part text := 'change_log_' || y;
+    begin
+        if to_regclass('tabel.' || part) is not null then
+            return;
+        end if;
+        execute format('create table tabel.%I partition of tabel.change_log for values from (%L) to (%L)',
+                       part, make_date(y, 1, 1), make_date(y + 1, 1, 1));
+        execute format('create trigger keep_rows_truncate before truncate on tabel.%I '
+                       'for each statement execute function tabel.keep_change_log()', part);
+    end
+    $f$;
+    execute 'create trigger keep_rows_truncate before truncate on tabel.change_log_older '
+            'for each statement execute function tabel.keep_change_log()';
+    for y in extract(year from now())::integer - 1 .. extract(year from now())::integer + 1 loop
+        perform tabel.add_history_year(y);
+    end loop;
+    -- The rows of step 1, each in its year's partition.
+    insert into tabel.change_log (id, at, login_role, os_user, host, build, action, table_name, row_key,
+                                  old_row, new_row, login, xact)
+        overriding system value
+        select id, at, login_role, os_user, host, build, action, table_name, row_key, old_row, new_row,
+               null, '0'::xid8
+          from tabel.change_log_step1;
+    perform setval(pg_get_serial_sequence('tabel.change_log', 'id'),
+                   greatest((select max(id) from tabel.change_log_step1), 0) + 1, false);
+    drop table tabel.change_log_step1;
+    revoke all on tabel.change_log from public;
+
+    -- Closing and opening a month, under its lock held exclusively until the commit. Each says
+    -- whether it did something (false: the month was closed already, or was not closed).
+    create function tabel.close_month(year integer, month integer) returns boolean
+    language plpgsql volatile security definer set search_path = pg_catalog, pg_temp as $f$
+    declare
+        ctx jsonb := tabel.context();
+    begin
+        perform pg_advisory_xact_lock(tabel.month_lock(year, month));
+        perform tabel.add_history_year(extract(year from now())::integer + 1);
+        insert into tabel.closed_month as c (year, month, closed_at, closed_by)
+        values (year, month, now(), coalesce(nullif(concat_ws('@', ctx->>'os_user', ctx->>'host'), ''), session_user))
+        on conflict do nothing;
+        return found;
+    end
+    $f$;
+
+    create function tabel.open_month(year integer, month integer, reason text) returns boolean
+    language plpgsql volatile security definer set search_path = pg_catalog, pg_temp as $f$
+    begin
+        if coalesce(trim(reason), '') = '' then
+            raise exception using errcode = 'TB003', message = 'Укажите причину открытия месяца.';
+        end if;
+        perform pg_advisory_xact_lock(tabel.month_lock(year, month));
+        -- The history row of the opening keeps the reason as its row after.
+        perform set_config('tabel.open_reason', trim(reason), true);
+        delete from tabel.closed_month c where c.year = open_month.year and c.month = open_month.month;
+        return found;
+    end
+    $f$;
+    revoke all on function tabel.close_month(integer, integer), tabel.open_month(integer, integer, text) from public;
+    revoke insert, update, delete, truncate on tabel.closed_month from public;
+
+    insert into tabel.schema_version (step) values (2);
+end
+$steps$;
+
 commit;
