@@ -2,20 +2,16 @@
 
 #include "change_notice.h"
 #include "db_messages.h"
-#include "lock_keys.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSysInfo>
 #include <stdexcept>
 
 namespace {
 
-// The SQLSTATE of tabel.refuse_closed_month (db/tabel.sql).
+// The SQLSTATE of a write refused by a closed month (tabel.refuse_closed_months, db/tabel.sql).
 const QString kClosedMonthState = QStringLiteral("TB001");
-
-QVariant textOrNull(const QString& text)
-{
-    return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
-}
 
 const QString& computerUser()
 {
@@ -35,49 +31,70 @@ const QString& computerName()
     return host;
 }
 
-// Who writes and what, as the history row records it.
+QString kindCaption(DataKind kind)
+{
+    switch (kind) {
+    case DataKind::Entry: return QStringLiteral("Позиция");
+    case DataKind::Works: return QStringLiteral("Хоз. работы");
+    case DataKind::Norm: return QStringLiteral("Норма");
+    case DataKind::Operation: return QStringLiteral("Операция");
+    case DataKind::Worker: return QStringLiteral("Рабочий");
+    case DataKind::Product: return QStringLiteral("Изделие");
+    case DataKind::OperationKind: return QStringLiteral("Вид операции");
+    case DataKind::Group: return QStringLiteral("Ном. группа");
+    case DataKind::Timesheet: return QStringLiteral("Табель");
+    case DataKind::Month: return QStringLiteral("Месяц");
+    }
+    return {};
+}
+
+QString actionCaption(ChangeAction action)
+{
+    switch (action) {
+    case ChangeAction::Add: return QStringLiteral("добавление");
+    case ChangeAction::Change: return QStringLiteral("изменение");
+    case ChangeAction::Delete: return QStringLiteral("удаление");
+    case ChangeAction::Accept: return QStringLiteral("приёмка");
+    case ChangeAction::Rebuild: return QStringLiteral("перестроение");
+    case ChangeAction::Repair: return QStringLiteral("исправление");
+    case ChangeAction::Close: return QStringLiteral("закрытие");
+    case ChangeAction::Open: return QStringLiteral("открытие");
+    }
+    return {};
+}
+
+QString commandOf(const Change& change)
+{
+    if (!change.command.isEmpty())
+        return change.command;
+    QString text = kindCaption(change.kind) + QStringLiteral(": ") + actionCaption(change.action);
+    if (change.month.isValid())
+        text += change.month.toString(QStringLiteral(" MM.yyyy"));
+    return text;
+}
+
+// What the history is to say of the change: who and which command for the transaction, and what
+// this statement does to its table.
 Params historyParams(const Database& db, const Change& change)
 {
-    if (!db.loginRole)
-        throw std::logic_error("a write without a login");
-    return {{QStringLiteral("log_role"), roleName(*db.loginRole)},
-            {QStringLiteral("log_os_user"), textOrNull(computerUser())},
-            {QStringLiteral("log_host"), textOrNull(computerName())},
-            {QStringLiteral("log_build"), textOrNull(db.build)},
-            {QStringLiteral("log_action"), actionName(change.action)},
+    return {{QStringLiteral("log_context"), historyContext(db, commandOf(change))},
             {QStringLiteral("log_table"), change.table},
-            {QStringLiteral("log_month"), change.month}};
+            {QStringLiteral("log_action"), actionName(change.action)}};
 }
 
-// The check of one date (an SQL expression) against the closed months.
-QString monthCheck(const QString& date)
+// The statement's words to the server's history, evaluated with each row it returns, so before
+// the triggers that read them run at its end. With a month's key they name that statement only
+// (by its start time), so a later statement of the transaction is not taken for a month's write.
+QStringList historyNotes(const Write& write)
 {
-    return QStringLiteral("tabel.refuse_closed_month(%1, %2)")
-        .arg(date, Database::lockNumber(lock_keys::timesheetMonthSql(date)));
+    return {historyContextSql() + QStringLiteral(" as log_context"),
+            QStringLiteral("set_config('tabel.change', jsonb_strip_nulls(jsonb_build_object('table', :log_table,"
+                           " 'action', :log_action, 'key', %1, 'at', statement_timestamp()::text))::text, true)"
+                           " as log_change")
+                .arg(write.monthKey.isEmpty() ? QStringLiteral("null::jsonb") : write.monthKey)};
 }
 
-// The checks of the written rows' months: both sides of the date column, or the change's month.
-// Closing and opening a month write no data of it.
-QStringList monthChecks(const Change& change)
-{
-    QStringList checks;
-    if (change.action == ChangeAction::Close || change.action == ChangeAction::Open)
-        return checks;
-    // An add has no row before, a delete none after.
-    QStringList sides;
-    if (change.action != ChangeAction::Add)
-        sides << QStringLiteral("old_row");
-    if (change.action != ChangeAction::Delete)
-        sides << QStringLiteral("new_row");
-    if (!change.dateColumn.isEmpty())
-        for (const QString& side : sides)
-            checks << monthCheck(QStringLiteral("(changed.%1->>'%2')::date").arg(side, change.dateColumn));
-    if (change.month.isValid())
-        checks << monthCheck(QStringLiteral(":log_month::date"));
-    return checks;
-}
-
-QString statementOf(const Change& change, const Write& write, bool history)
+QString statementOf(const Write& write, bool history)
 {
     QStringList with;
     if (!write.with.isEmpty())
@@ -95,13 +112,8 @@ QString statementOf(const Change& change, const Write& write, bool history)
                              "as notified")
                   .arg(QLatin1String(kChangeChannel))
                   .arg(kNoticeKeysAtMost);
-    if (history) {
-        with << QStringLiteral(
-            "logged as (insert into tabel.change_log(login_role, os_user, host, build, action, table_name, row_key, "
-            "old_row, new_row) select :log_role, :log_os_user, :log_host, :log_build, :log_action, :log_table, "
-            "row_key, old_row, new_row from changed)");
-        select << monthChecks(change);
-    }
+    if (history)
+        select << historyNotes(write);
     return QStringLiteral("with %1 select %2 from changed")
         .arg(with.join(QStringLiteral(",\n")), select.join(QStringLiteral(", ")));
 }
@@ -136,14 +148,14 @@ QString roleName(Role role)
 
 Outcome applyChange(Database& db, Change& change, const Write& write, QVector<Row>* readBack)
 {
-    const bool history = historyAvailable(db);
+    const bool history = serverKeepsHistory(db);
     Params params = write.params;
     params.push_back({QStringLiteral("live_notice"), noticeHead(db.copyId(), change)});
     if (history)
         params += historyParams(db, change);
     QSqlQuery query;
     try {
-        query = db.exec(statementOf(change, write, history), params);
+        query = db.exec(statementOf(write, history), params);
     } catch (const DbError& e) {
         if (e.sqlState() == kClosedMonthState)
             return Outcome::refused(userMessage(e));
@@ -167,23 +179,42 @@ Outcome applyRowChange(Database& db, DataKind kind, ChangeAction action, const Q
 
 QString thisWorkplace() { return computerUser().isEmpty() ? computerName() : computerUser() + u'@' + computerName(); }
 
+QString historyContextSql() { return QStringLiteral("set_config('tabel.context', :log_context, true)"); }
+
+QVariant historyContext(const Database& db, const QString& command)
+{
+    QJsonObject context{{QStringLiteral("os_user"), computerUser()},
+                        {QStringLiteral("host"), computerName()},
+                        {QStringLiteral("build"), db.build},
+                        {QStringLiteral("command"), command}};
+    if (db.loginRole)
+        context.insert(QStringLiteral("role"), roleName(*db.loginRole));
+    for (const QString& key : context.keys())
+        if (context.value(key).toString().isEmpty())
+            context.remove(key);
+    return QString::fromUtf8(QJsonDocument(context).toJson(QJsonDocument::Compact));
+}
+
+bool serverKeepsHistory(const Database& db) { return db.ownSchema().steps >= kOwnSchemaSteps; }
+
 bool historyAvailable(const Database& db)
 {
-    return db.ownSchema().steps >= kOwnSchemaSteps && db.ownSchema().permitted;
+    return serverKeepsHistory(db) && db.ownSchema().missingRights.isEmpty();
 }
 
 QString historyUnavailableReason(const Database& db)
 {
     const Database::OwnSchema& own = db.ownSchema();
-    if (own.steps == 0)
+    if (own.steps == 0 && own.missingRights.isEmpty())
         return QStringLiteral("В базе данных нет схемы tabel программы (db/tabel.sql): история изменений и "
                               "закрытие месяцев недоступны.");
-    if (own.steps < kOwnSchemaSteps)
+    if (own.steps < kOwnSchemaSteps && own.missingRights.isEmpty())
         return QStringLiteral("Схема tabel в базе данных старее программы (шаг %1 из %2): примените db/tabel.sql.")
             .arg(own.steps)
             .arg(kOwnSchemaSteps);
-    if (!own.permitted)
-        return QStringLiteral("Нет прав на схему tabel: история изменений и закрытие месяцев недоступны.");
+    if (!own.missingRights.isEmpty())
+        return QStringLiteral("Не хватает прав в базе данных: %1. История изменений и закрытие месяцев недоступны.")
+            .arg(own.missingRights.join(QStringLiteral(", ")));
     return {};
 }
 
@@ -191,16 +222,12 @@ namespace rowWrite {
 
 QString added(const QString& row)
 {
-    return QStringLiteral("jsonb_build_object('id', %1.id) as row_key, null::jsonb as old_row, to_jsonb(%1) as new_row,"
-                          " %1.id")
-        .arg(row);
+    return QStringLiteral("jsonb_build_object('id', %1.id) as row_key, %1.id").arg(row);
 }
 
 QString deleted(const QString& row)
 {
-    return QStringLiteral("jsonb_build_object('id', %1.id) as row_key, to_jsonb(%1) as old_row, null::jsonb as new_row,"
-                          " %1.id")
-        .arg(row);
+    return QStringLiteral("jsonb_build_object('id', %1.id) as row_key, %1.id").arg(row);
 }
 
 QString insert(const QString& table, const QString& columns, const QString& values)
@@ -213,8 +240,7 @@ QString updateById(const QString& table, const QString& assignments, const QStri
 {
     return QStringLiteral("update %1 t set %2 from (select * from %1 where id=:id for update) was"
                           " where t.id=was.id and %3"
-                          " returning jsonb_build_object('id', t.id) as row_key, to_jsonb(was) as old_row,"
-                          " to_jsonb(t) as new_row, t.id")
+                          " returning jsonb_build_object('id', t.id) as row_key, t.id")
         .arg(table, assignments, condition);
 }
 

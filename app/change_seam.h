@@ -2,16 +2,18 @@
 // The one seam every write of the program goes through. A store describes what one write
 // statement changes as a Change and hands the statement (a Write) to applyChange, inside the
 // command's transaction. What must follow every write is added here, once:
-//  - the history: one row of tabel.change_log for each written row, inserted by the write's own
-//    statement, so that a write and its history commit together or not at all, in one round trip;
-//  - the refusal of a closed month: the written rows' dates before and after the write (or the
-//    month of a change of a whole month) are checked by the same statement under the month's
-//    shared lock, and the command is refused with nothing written;
+//  - what the history is to say of the write: the statement tells the server (set_config for its
+//    transaction) who writes from where (the role, the computer's user and name, the build), the
+//    command, and what the statement does to its table (the action, or the key of a whole month
+//    it writes). The server's triggers of the program's schema (db/tabel.sql) write the history
+//    and refuse a write into a closed month, in the write's own statement, for every writer;
+//  - a refusal of a closed month (SQLSTATE TB001) becomes the command's outcome: the statement
+//    wrote nothing and the caller's transaction can only be rolled back;
 //  - what other copies are to be told: one notification (app/change_notice.h) naming the data
 //    (kind, action, days or month, shift, worker, the rows' keys), sent by the same statement,
 //    so that it goes out when the write commits and never for a rolled-back one.
-// Without the program's own schema (db/tabel.sql) of the steps this build needs, or without the
-// rights to it, the statement runs with its notification only: no history and no closed months.
+// Without the program's own schema (db/tabel.sql) of the steps this build needs the statement
+// runs with its notification only: no history and no closed months.
 #include "database.h"
 #include "dataset.h"
 #include "outcome.h"
@@ -21,7 +23,7 @@
 #include <QStringList>
 
 // The steps of db/tabel.sql this build needs.
-constexpr int kOwnSchemaSteps = 1;
+constexpr int kOwnSchemaSteps = 2;
 
 // What kind of data a change is of.
 enum class DataKind { Entry, Works, Norm, Operation, Worker, Product, OperationKind, Group, Timesheet, Month };
@@ -37,11 +39,11 @@ struct Change {
     DataKind kind = DataKind::Entry;
     ChangeAction action = ChangeAction::Add;
     QString table{};  // schema-qualified: "accounts_dep.smena"
-    // The written rows' date column ("data", "d_date"): a row whose month is closed, before or
-    // after the write, refuses the change. Empty for data of no month.
-    QString dateColumn{};
     // The first day of the month that a change of a whole month (a rebuild) writes; null otherwise.
     QDate month{};
+    // The command as the history names it ("Повторить смену"); empty: the kind's and the
+    // action's names ("Позиция: изменение").
+    QString command{};
     // What a notification names, where the store knows it: the days, the shift, the worker.
     QList<QDate> days{};
     int shiftNo = 0;
@@ -50,16 +52,18 @@ struct Change {
     QStringList keys{};
 };
 
-// The statement of a Change. `rows` writes and returns, for each written row, `row_key`, `old_row`
-// and `new_row` (jsonb: the row's key, the stored row before and after the write, null where there
-// is none) and whatever the store reads back. It is a data-modifying statement, or a select over
-// the data-modifying statements of `with`.
+// The statement of a Change. `rows` writes and returns, for each written row, `row_key` (jsonb:
+// the row's key) and whatever the store reads back. It is a data-modifying statement, or a select
+// over the data-modifying statements of `with`.
 struct Write {
     QString rows{};
     Params params{};
     QString with{};      // "name as (…), …" that `rows` reads, or empty
     QString readBack{};  // the columns of the written rows that the store reads back, or empty
     QString then{};      // expressions evaluated for each written row after the write (locks), or empty
+    // A write of a whole month's rows (a rebuild): the jsonb expression of the key under which
+    // the history keeps all its rows as one row; `rows` then returns that one row_key.
+    QString monthKey{};
 };
 
 // Runs the write of `change` in the caller's transaction (or as a statement of its own), fills
@@ -77,6 +81,15 @@ Outcome applyRowChange(Database& db, DataKind kind, ChangeAction action, const Q
 // The computer's user and name as "user@computer" (the name alone when the user is not known).
 QString thisWorkplace();
 
+// The expression that tells the server, for the rest of the transaction, who writes and by which
+// command (the history's context); its parameter is :log_context, with the value
+// historyContext() gives. For a write of the program outside applyChange.
+QString historyContextSql();
+QVariant historyContext(const Database& db, const QString& command);
+
+// Whether the database holds the steps of db/tabel.sql this build needs: its triggers then write
+// the history and keep the closed months, whatever the login's rights.
+bool serverKeepsHistory(const Database& db);
 // Whether history and month close work on this connection: its database holds the steps of
 // db/tabel.sql that this build needs, and the login may use them.
 bool historyAvailable(const Database& db);

@@ -123,28 +123,38 @@ void Database::configureSession()
     // hands back the first statement's result).
     QSqlQuery session = exec(QStringLiteral(
         "select (select count(set_config(name, 'off', false)) from pg_settings where name = 'jit'), "
-        "case when not exists (select 1 from pg_namespace where nspname = 'tabel') then false "
-        "     when not has_schema_privilege('tabel', 'usage') then false "
-        "     when to_regclass('tabel.schema_version') is null then false "
-        "     else has_table_privilege('tabel.schema_version', 'select') end; "
+        "case when not exists (select 1 from pg_namespace where nspname = 'tabel') then 'none' "
+        "     when not has_schema_privilege('tabel', 'usage') then 'no usage' "
+        "     when to_regclass('tabel.schema_version') is null then 'none' "
+        "     when not has_table_privilege('tabel.schema_version', 'select') then 'no usage' "
+        "     else 'there' end; "
         "set datestyle = 'ISO, DMY'; set client_encoding = 'UTF8'"));
     ownSchema_ = {};
-    if (session.next() && session.value(1).toBool())
+    const QString own = session.next() ? session.value(1).toString() : QString();
+    if (own == QLatin1String("there"))
         readOwnSchema();
+    else if (own == QLatin1String("no usage"))
+        ownSchema_.missingRights << QStringLiteral("использование схемы tabel");
 }
 
 void Database::readOwnSchema()
 {
-    // Each privilege is asked only of an object that exists (a case evaluates lazily).
+    // Each right the program uses, asked separately of an object that exists (a case evaluates
+    // lazily): a login with part of them is told which it lacks, instead of failing later.
     QSqlQuery q = exec(QStringLiteral(
-        "select (select coalesce(max(step), 0) from tabel.schema_version), "
-        "case when to_regclass('tabel.change_log') is null or to_regclass('tabel.closed_month') is null "
-        "       or to_regprocedure('tabel.refuse_closed_month(date, bigint)') is null then false "
-        "     else has_table_privilege('tabel.change_log', 'select, insert') "
-        "      and has_table_privilege('tabel.closed_month', 'select, insert, delete') "
-        "      and has_function_privilege('tabel.refuse_closed_month(date, bigint)', 'execute') end"));
+        "select (select coalesce(max(step), 0) from tabel.schema_version), array_to_string(array["
+        " case when to_regclass('tabel.change_log') is null or not has_table_privilege('tabel.change_log', 'select')"
+        "      then 'чтение tabel.change_log' end,"
+        " case when to_regclass('tabel.closed_month') is null or not has_table_privilege('tabel.closed_month', 'select')"
+        "      then 'чтение tabel.closed_month' end,"
+        " case when to_regprocedure('tabel.close_month(integer, integer)') is null"
+        "        or not has_function_privilege('tabel.close_month(integer, integer)', 'execute')"
+        "      then 'выполнение tabel.close_month' end,"
+        " case when to_regprocedure('tabel.open_month(integer, integer, text)') is null"
+        "        or not has_function_privilege('tabel.open_month(integer, integer, text)', 'execute')"
+        "      then 'выполнение tabel.open_month' end], '|')"));
     if (q.next())
-        ownSchema_ = {q.value(0).toInt(), q.value(1).toBool()};
+        ownSchema_ = {q.value(0).toInt(), q.value(1).toString().split(u'|', Qt::SkipEmptyParts)};
 }
 
 void Database::close()

@@ -114,7 +114,8 @@ public:
     // it (read the history and add to it, close and open months).
     struct OwnSchema {
         int steps = 0;
-        bool permitted = false;
+        // The rights on it that the login lacks, as a person reads them ("чтение tabel.change_log").
+        QStringList missingRights;
     };
     const OwnSchema& ownSchema() const { return ownSchema_; }
     // The program's build, as the change history records it ("20261210.43200"); empty in tests.

@@ -1,6 +1,7 @@
 #include "login_window.h"
 
 #include "actions.h"
+#include "change_seam.h"
 #include "data_module.h"
 #include "messages.h"
 #include "widgets.h"
@@ -111,6 +112,10 @@ void LoginWindow::logIn()
     }
     // Every store asks the connection what the login may write.
     dm_.db.loginRole = *role;
+    // A login with part of the rights on the program's schema hears once which it lacks; the
+    // history and month close commands then say it in their tooltips.
+    if (!dm_.db.ownSchema().missingRights.isEmpty())
+        msg::info(historyUnavailableReason(dm_.db), QStringLiteral("Права в базе данных"));
     if (hooks_.startSession)
         hooks_.startSession(*role);
     for (int shift = 1; shift <= 4; ++shift)

@@ -1,5 +1,6 @@
 #include "version_check.h"
 
+#include "change_seam.h"
 #include "data_module.h"
 
 BuildStamp buildStampOf(const QDateTime& built)
@@ -22,8 +23,14 @@ bool checkVersion(DataModule& dm, BuildStamp stamp)
         return false;
     if (d < stamp.date || t < stamp.time) {
         // Compared again in the statement: another copy may have written a newer stamp meanwhile.
-        db.execute(QStringLiteral("update accounts_dep.ver set d=:d, t=:t where d < :d or (d = :d and t < :t)"),
-                   {{QStringLiteral("d"), stamp.date}, {QStringLiteral("t"), stamp.time}});
+        // The history of the server names this program's command (the context, evaluated with the
+        // row it writes).
+        db.execute(QStringLiteral("update accounts_dep.ver v set d=:d, t=:t from (select %1) c"
+                                  " where v.d < :d or (v.d = :d and v.t < :t)")
+                       .arg(historyContextSql()),
+                   {{QStringLiteral("d"), stamp.date},
+                    {QStringLiteral("t"), stamp.time},
+                    {QStringLiteral("log_context"), historyContext(db, QStringLiteral("Отметка версии программы"))}});
     }
     return true;
 }

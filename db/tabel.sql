@@ -248,6 +248,10 @@ begin
                                                              when 'UPDATE' then 'change' else %7$L end);
                 command text := coalesce(ctx->>'command', case when ctx is null then 'вне программы' end);
             begin
+                -- A whole month's write is of its month, even where it changes no row of it.
+                perform tabel.refuse_closed_months(array[make_date((said->'key'->>'year')::integer,
+                                                                   (said->'key'->>'month')::integer, 1)])
+                  where said->'key' ? 'year' and said->'key' ? 'month';
                 if tg_op = 'INSERT' then
                     perform tabel.refuse_closed_months(array(select %4$s from new_rows r));
                     if said ? 'key' then
@@ -322,6 +326,8 @@ begin
     $f$;
     create trigger keep_rows before update or delete on tabel.change_log
         for each row execute function tabel.keep_change_log();
+    create trigger keep_rows_truncate before truncate on tabel.change_log
+        for each statement execute function tabel.keep_change_log();
 
     -- A year's partition of the history, made when missing (closing a month makes the next one).
     create function tabel.add_history_year(y integer) returns void

@@ -205,6 +205,9 @@ QString roleCaption(const QString& role)
                                                   {"viewer", "Просмотр"},
                                                   {"foremen", "Мастер"},
                                                   {"warehouse", "Склад"}};
+    // A writer that did not say it was the program (psql, the enterprise system).
+    if (role.isEmpty())
+        return QStringLiteral("вне программы");
     return captions.value(role, role);
 }
 

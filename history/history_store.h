@@ -1,7 +1,7 @@
 #pragma once
-// The change history as the windows read it (tabel.change_log, written by the change seam): the
-// changes of one stored row, the changes of a period with their filters, and what each change
-// did to the row's fields, in the words of the program's windows.
+// The change history as the windows read it (tabel.change_log, written by the server's
+// triggers): the changes of one stored row, the changes of a period with their filters, and what
+// each change did to the row's fields, in the words of the program's windows.
 #include "dataset.h"
 
 #include <QDate>

@@ -132,8 +132,7 @@ Outcome ProductsStore::deleteEntries(int productId)
     // Each entry with its history row; an entry of a closed month refuses the whole delete.
     Change change{.kind = DataKind::Entry,
                   .action = ChangeAction::Delete,
-                  .table = QStringLiteral("accounts_dep.smena"),
-                  .dateColumn = QStringLiteral("data")};
+                  .table = QStringLiteral("accounts_dep.smena")};
     QVector<Row> gone;
     if (Outcome deleted = applyChange(db, change,
                                       {.rows = QStringLiteral("delete from accounts_dep.smena t where t.i_id=:id "

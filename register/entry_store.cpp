@@ -78,7 +78,6 @@ Change entryChange(ChangeAction action, const QDate& date, int shiftNo, int work
     return {.kind = DataKind::Entry,
             .action = action,
             .table = QStringLiteral("accounts_dep.smena"),
-            .dateColumn = QStringLiteral("data"),
             .days = {date},
             .shiftNo = shiftNo,
             .workerId = workerId};

@@ -91,7 +91,7 @@ Outcome RepeatShiftStore::write(const QVector<EntryValues>& entries, QVector<int
     Change change{.kind = DataKind::Entry,
                   .action = ChangeAction::Add,
                   .table = QStringLiteral("accounts_dep.smena"),
-                  .dateColumn = QStringLiteral("data"),
+                  .command = QStringLiteral("Повторить смену"),
                   .days = {entries.first().date},
                   .shiftNo = entries.first().shiftNo};
     Write write;

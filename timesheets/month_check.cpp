@@ -139,12 +139,10 @@ Outcome repairMonth(Database& db, QDate month)
     Change change{.kind = DataKind::Timesheet,
                   .action = ChangeAction::Repair,
                   .table = QStringLiteral("accounts_dep.h_tabel"),
-                  .month = m.first()};
-    Write write = monthRowsWrite(QStringLiteral("jsonb_build_object('year', :year, 'month', :month, 'rows', 'repair')"),
-                                 QStringLiteral("select h.* from accounts_dep.h_tabel h join target t on t.id=h.id"),
-                                 QStringLiteral("select * from updated union all select * from inserted"),
-                                 monthDifferencesParams(m));
-    write.with = differenceCte() + QStringLiteral(",\n") + repairCtes() + QStringLiteral(",\n") + write.with;
+                  .month = m.first(),
+                  .command = QStringLiteral("Исправление табеля ") + m.first().toString(QStringLiteral("MM.yyyy"))};
+    const Write write = monthRowsWrite(QStringLiteral("jsonb_build_object('year', :year, 'month', :month, 'rows', 'repair')"),
+                                       differenceCte() + QStringLiteral(",\n") + repairCtes(), monthDifferencesParams(m));
     if (Outcome applied = applyChange(db, change, write); !applied)
         return applied;
     tx.commit();

@@ -1,12 +1,11 @@
 #include "month_close_store.h"
 
 #include "database.h"
-#include "lock_keys.h"
 #include "text_rules.h"
 
 namespace {
 
-const QString kMonthKey = QStringLiteral("jsonb_build_object('year', t.year, 'month', t.month) as row_key");
+const QString kMonthKey = QStringLiteral("jsonb_build_object('year', :year, 'month', :month)");
 int changesMade_ = 0;
 
 } // namespace
@@ -41,12 +40,8 @@ Outcome MonthCloseStore::close(TimesheetMonth month)
 {
     if (Outcome admitted = admit(); !admitted)
         return admitted;
-    return write(month, ChangeAction::Close,
-                 QStringLiteral("insert into tabel.closed_month as t(year, month, closed_at, closed_by) "
-                                "values(:year, :month, now(), :by) on conflict do nothing "
-                                "returning %1, null::jsonb as old_row, to_jsonb(t) as new_row")
-                     .arg(kMonthKey),
-                 {{QStringLiteral("by"), thisWorkplace()}}, QStringLiteral("Месяц %1 уже закрыт."));
+    return write(month, ChangeAction::Close, QStringLiteral("tabel.close_month(:year, :month)"), {},
+                 QStringLiteral("Месяц %1 уже закрыт."));
 }
 
 Outcome MonthCloseStore::open(TimesheetMonth month, const QString& reason)
@@ -58,27 +53,32 @@ Outcome MonthCloseStore::open(TimesheetMonth month, const QString& reason)
         return Outcome::refused(QStringLiteral("Укажите причину открытия месяца."));
     if (Outcome valid = checkText(why, QStringLiteral("Причина"), 1000); !valid)
         return valid;
-    return write(month, ChangeAction::Open,
-                 QStringLiteral("delete from tabel.closed_month t where year=:year and month=:month "
-                                "returning %1, to_jsonb(t) as old_row, jsonb_build_object('reason', :reason) as new_row")
-                     .arg(kMonthKey),
+    return write(month, ChangeAction::Open, QStringLiteral("tabel.open_month(:year, :month, :reason)"),
                  {{QStringLiteral("reason"), why}}, QStringLiteral("Месяц %1 не закрыт."));
 }
 
-Outcome MonthCloseStore::write(TimesheetMonth month, ChangeAction action, const QString& rows, const Params& params,
+Outcome MonthCloseStore::write(TimesheetMonth month, ChangeAction action, const QString& call, const Params& params,
                                const QString& notDone)
 {
     Params all = params;
     all += Params{{QStringLiteral("year"), month.year}, {QStringLiteral("month"), month.month}};
-    Transaction tx(db_);
-    // Exclusive: the month's writers hold it shared until they commit.
-    db_.lockKey(lock_keys::timesheetMonth(month.month, month.year));
     Change change{.kind = DataKind::Month,
                   .action = action,
                   .table = QStringLiteral("tabel.closed_month"),
-                  .month = month.first()};
+                  .month = month.first(),
+                  .command = (action == ChangeAction::Close ? QStringLiteral("Закрыть месяц ")
+                                                            : QStringLiteral("Открыть месяц "))
+                             + monthText(month)};
+    Transaction tx(db_);
+    // Who closes is told before the function's own write (its history row reads it); the
+    // function takes the month's lock exclusively, and the month's writers hold it shared.
+    db_.exec(QStringLiteral("select ") + historyContextSql(),
+             {{QStringLiteral("log_context"), historyContext(db_, change.command)}});
     QVector<Row> written;
-    if (Outcome applied = applyChange(db_, change, {.rows = rows, .params = all}, &written); !applied)
+    const Write statement = {.rows = QStringLiteral("select %1 as row_key from (select %2 as done) c where c.done")
+                                     .arg(kMonthKey, call),
+                         .params = all};
+    if (Outcome applied = applyChange(db_, change, statement, &written); !applied)
         return applied;
     if (written.isEmpty())
         return Outcome::refused(notDone.arg(monthText(month)));

@@ -1,7 +1,8 @@
 #pragma once
-// Closing a month for changes and opening it again (tabel.closed_month). Every write of a closed
-// month's register entries, works and timesheet rows is refused (the change seam checks them);
-// closing and opening are in the history. Both need the program's own schema (historyAvailable)
+// Closing a month for changes and opening it again (tabel.closed_month), by the functions of the
+// program's schema (tabel.close_month, tabel.open_month). Every write of a closed month's
+// register entries, works and timesheet rows is refused by the server, whoever writes; closing
+// and opening are in the history. Both need the program's own schema (historyAvailable)
 // and full rights.
 #include "change_seam.h"
 #include "outcome.h"
@@ -41,9 +42,9 @@ public:
 
 private:
     Outcome admit() const;
-    // The close's or the open's one row written under the month's exclusive lock; refused with
+    // The close or the open by `call` (the schema's function, true when it wrote); refused with
     // `notDone` (%1 the month) when there was nothing to write.
-    Outcome write(TimesheetMonth month, ChangeAction action, const QString& rows, const Params& params,
+    Outcome write(TimesheetMonth month, ChangeAction action, const QString& call, const Params& params,
                   const QString& notDone);
 
     Database& db_;

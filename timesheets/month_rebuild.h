@@ -1,9 +1,10 @@
 #pragma once
 // The month rebuilds of the monthly table accounts_dep.h_tabel: the rows of one family are
 // recomputed for a whole month from their source. One transaction holds the month's lock
-// (lock_keys::timesheetMonth) exclusively, deletes the month's rows of the family and inserts
-// them anew by one grouped statement, so a failure leaves the month as it was, two copies
-// rebuilding one month give one result, and no day cell write of the month interleaves.
+// (lock_keys::timesheetMonth) exclusively and, by one statement, deletes the family's rows that
+// differ from the computed ones and inserts the computed rows that are not stored, so a failure
+// leaves the month as it was, two copies rebuilding one month give one result, no day cell write
+// of the month interleaves, and the history holds only the rows that changed.
 //
 // The rows come out as the day-by-day algorithm makes them (for each day a grouped query, then
 // an update of the row or an insert of it per worker): one row per key with the day cells of the
@@ -22,19 +23,17 @@ enum class MonthRows {
 // statement fails.
 Outcome rebuildMonth(Database& db, MonthRows rows, TimesheetMonth month);
 
-// The rebuild's statements and their parameters, for a caller that times them alone. The rebuild
-// runs the delete and the insert as one statement with its history row.
+// The rebuild's statements and their parameters, for a caller that times them alone: the plain
+// delete and insert of the whole family, and the rebuild's own statement that writes what differs.
 struct RebuildStatements {
-    QString memory;             // room for the transaction to sort a month's records without spilling to disk
-    QString remove;             // the month's rows of the family
-    QString insert;             // the month's rows from the grouped source
-    QString insertAfterRemove;  // the same, in one statement after `remove` as the CTE "before"
+    QString memory;   // room for the transaction to sort a month's records without spilling to disk
+    QString remove;   // the month's rows of the family
+    QString insert;   // the month's rows from the grouped source
+    QString rewrite;  // the CTEs ("target", "before", "after") of the rebuild's one statement
 };
 const RebuildStatements& rebuildStatements(MonthRows rows);
 Params rebuildParams(TimesheetMonth month);
 
-// The seam's write of a change of many rows of one month, recorded as one history row keyed by
-// `key` (a jsonb expression) with the rows before and after: `before` returns the rows as they
-// were (a select, or the delete of them), `after` the rows written (a data-modifying statement
-// returning them).
-Write monthRowsWrite(const QString& key, const QString& before, const QString& after, const Params& params);
+// The seam's write of a change of many rows of one month by the data-modifying CTEs `with`,
+// recorded as one history row keyed by `key` (a jsonb expression) with the rows it changed.
+Write monthRowsWrite(const QString& key, const QString& with, const Params& params);

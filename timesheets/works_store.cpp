@@ -52,7 +52,6 @@ Outcome writeRecord(Database& db, ChangeAction action, const Cell& cell, const Q
     Change change{.kind = DataKind::Works,
                   .action = action,
                   .table = kTable,
-                  .dateColumn = QStringLiteral("d_date"),
                   .days = {cell.date},
                   .workerId = cell.worker};
     return applyChange(db, change, {.rows = rows, .params = params});
@@ -250,19 +249,19 @@ Outcome WorksStore::recomputeAveragePrices(TimesheetMonth month)
                            "accounts_dep.person p where i.id_level =2 and s.i_id = gas.id and gas.id_class_item =i.id "),
             QStringLiteral(" and s.data<:next and s.data>=:first and p.id=s.w_id and p.id=f.id_p and i.id=f.id_nom "
                            "group by i.s_caption, i.id, p.id order by fio),0)"),
-            records + QStringLiteral(" returning f.*")}
+            records}
             .join(u'\n');
-    // The month's records as one history row, before and after.
+    // The month's records as one history row, with the records whose price changed.
     Change change{.kind = DataKind::Works,
                   .action = ChangeAction::Rebuild,
                   .table = kTable,
-                  .month = month.first()};
-    const Write write = monthRowsWrite(
-        QStringLiteral("jsonb_build_object('year', :year, 'month', :month, 'id_o', 7778)"),
-        QStringLiteral("select * from accounts_dep.fatigue") + records, recompute,
-        {{QStringLiteral("first"), month.first()},
-         {QStringLiteral("next"), month.next()},
-         {QStringLiteral("month"), month.month},
-         {QStringLiteral("year"), month.year}});
+                  .month = month.first(),
+                  .command = QStringLiteral("Расчет ср.сд. ") + month.first().toString(QStringLiteral("MM.yyyy"))};
+    const Write write = monthRowsWrite(QStringLiteral("jsonb_build_object('year', :year, 'month', :month, 'id_o', 7778)"),
+                                       QStringLiteral("recomputed as (%1)").arg(recompute),
+                                       {{QStringLiteral("first"), month.first()},
+                                        {QStringLiteral("next"), month.next()},
+                                        {QStringLiteral("month"), month.month},
+                                        {QStringLiteral("year"), month.year}});
     return writeAs(db_, Command::RecomputeWorks, [&] { return applyChange(db_, change, write); });
 }

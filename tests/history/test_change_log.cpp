@@ -202,29 +202,58 @@ private slots:
         const bool closesFirst = QByteArray(QTest::currentDataTag()) == "month open";
         const qint64 mark = lastLogged();
         QCOMPARE(write(QString::fromLatin1(QTest::currentDataTag()))().refusal(), QString());
-        QCOMPARE(tdb->count("select count(*) from tabel.change_log where id > :m", {{"m", mark}}), closesFirst ? 2 : 1);
+        QCOMPARE(tdb->count("select count(*) from tabel.change_log where id > :m and table_name = :t",
+                            {{"m", mark}, {"t", table}}),
+                 closesFirst ? 2 : 1);
         // A bare "old_row" or "new_row" says there is none.
         auto holds = [](const QString& check) {
             return check == "old_row" || check == "new_row" ? check + " is null" : check;
         };
         const QString logged = QStringLiteral("select count(*) from tabel.change_log where id = (select max(id) from "
-                                              "tabel.change_log) and action = :a and table_name = :t and row_key is not "
-                                              "null and (%1) and (%2)")
+                                              "tabel.change_log where table_name = :t) and action = :a and row_key is "
+                                              "not null and login = current_user and command is not null and (%1) and (%2)")
                                    .arg(holds(before), holds(after));
         QCOMPARE(tdb->count(logged, {{"a", action}, {"t", table}}), 1);
+        // The day cells a write of the register or the works recomputes are in the history too.
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        if (tag.startsWith("entry") || (tag.startsWith("works ") && tag != "works prices") || tag == "repeated shift")
+            QVERIFY(tdb->count("select count(*) from tabel.change_log where id > :m and table_name = "
+                               "'accounts_dep.h_tabel' and command = (select command from tabel.change_log where "
+                               "id = (select min(id) from tabel.change_log where id > :m))",
+                               {{"m", mark}}) >= 1);
     }
 
-    // Who wrote: the login's role, the computer's user and name, the build.
+    // Who wrote: the login, the login's role, the computer's user and name, the build and the
+    // command, for the entry and for the day cell its save recomputed; a writer that says
+    // nothing (psql, the enterprise system) is its login "вне программы".
     void whoWrote()
     {
         dm->db.loginRole = Role::Foremen;
-        QVERIFY(EntryStore(dm->db).add(entryOn(kDay.addDays(1))));
-        const Row row = *firstRow(tdb->db(), "select * from tabel.change_log order by id desc limit 1");
-        QCOMPARE(row["login_role"].asString(), QStringLiteral("foremen"));
-        QCOMPARE(row["host"].asString(), QSysInfo::machineHostName());
-        QCOMPARE(row["os_user"].asString(), QStringLiteral("ivanova"));
-        QCOMPARE(row["build"].asString(), QStringLiteral("20240301.3600"));
-        QVERIFY(row["at"].asDateTime().secsTo(QDateTime::currentDateTime()) < 60);
+        const qint64 mark = lastLogged();
+        QVector<int> skipped;
+        QVERIFY(RepeatShiftStore(dm->db).write({entryOn(kDay.addDays(1))}, &skipped));
+        QVector<Row> rows;
+        QSqlQuery q = tdb->db().exec("select * from tabel.change_log where id > :m order by id", {{"m", mark}});
+        while (q.next())
+            rows.push_back(Row::fromQuery(q));
+        QCOMPARE(rows.size(), 2);
+        for (const Row& row : rows) {
+            QCOMPARE(row["login"].asString(), tdb->value("select current_user").toString());
+            QCOMPARE(row["login_role"].asString(), QStringLiteral("foremen"));
+            QCOMPARE(row["host"].asString(), QSysInfo::machineHostName());
+            QCOMPARE(row["os_user"].asString(), QStringLiteral("ivanova"));
+            QCOMPARE(row["build"].asString(), QStringLiteral("20240301.3600"));
+            QCOMPARE(row["command"].asString(), QStringLiteral("Повторить смену"));
+            QVERIFY(row["at"].asDateTime().secsTo(QDateTime::currentDateTime()) < 60);
+        }
+        QCOMPARE(rows[0]["table_name"].asString(), QStringLiteral("accounts_dep.smena"));
+        QCOMPARE(rows[1]["table_name"].asString(), QStringLiteral("accounts_dep.h_tabel"));
+
+        tdb->run("update accounts_dep.h_tabel set d14 = 9");
+        const Row outside = *firstRow(tdb->db(), "select * from tabel.change_log order by id desc limit 1");
+        QCOMPARE(outside["command"].asString(), QStringLiteral("вне программы"));
+        QVERIFY(outside["login_role"].isNull());
+        QCOMPARE(outside["new_row"].asString().contains("\"d14\": 9"), true);
     }
 
     // Writes of several rows leave one history row per written row.
@@ -331,6 +360,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(
                 tdb->count("select count(*) from pg_locks where locktype='advisory' and not granted"), count, 10000);
         };
+        const qint64 mark = lastLogged();
         // The test's own connection holds what makes the other side wait.
         Database& holder = tdb->db();
         holder.begin();
@@ -364,11 +394,17 @@ private slots:
         if (saveFirst) {
             QVERIFY(saved);
             QVERIFY(closed);
-            QCOMPARE(tdb->value("select string_agg(action, ' ' order by id) from tabel.change_log").toString(),
+            QCOMPARE(tdb->value("select string_agg(action, ' ' order by id) from tabel.change_log where id > :m and "
+                                "table_name in ('accounts_dep.smena', 'tabel.closed_month')",
+                                {{"m", mark}})
+                         .toString(),
                      QStringLiteral("add close"));
         } else {
             QCOMPARE(saved.refusal(), kMarchClosed);
-            QCOMPARE(tdb->count("select count(*) from tabel.change_log"), 0);
+            QCOMPARE(tdb->count("select count(*) from tabel.change_log where id > :m and table_name = "
+                                "'accounts_dep.smena'",
+                                {{"m", mark}}),
+                     0);
         }
         QCOMPARE(tdb->value("select string_agg(kol_vo::text, ' ' order by id) from accounts_dep.smena").toString(),
                  saveFirst ? QStringLiteral("5 5") : QStringLiteral("5"));
