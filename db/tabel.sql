@@ -368,8 +368,9 @@ begin
     declare
         ctx jsonb := tabel.context();
     begin
-        perform pg_advisory_xact_lock(tabel.month_lock(year, month));
+        -- The next year's partition first, holding no lock a writer could be waiting for.
         perform tabel.add_history_year(extract(year from now())::integer + 1);
+        perform pg_advisory_xact_lock(tabel.month_lock(year, month));
         insert into tabel.closed_month as c (year, month, closed_at, closed_by)
         values (year, month, now(), coalesce(nullif(concat_ws('@', ctx->>'os_user', ctx->>'host'), ''), session_user))
         on conflict do nothing;

@@ -10,7 +10,7 @@ namespace {
 // The day cells of the month's rows: the source's hours summed per key and day first (one
 // day number per record), then spread over d1..d31 per key, which costs a fraction of summing
 // every record into 31 filtered sums.
-QString daySums() { return eachDayColumn(QStringLiteral("sum(x.hours) filter (where x.day=%1)"), QStringLiteral(",\n ")); }
+QString daySums() { return eachDayColumn(QStringLiteral("sum(x.hours) filter (where x.day=%1) as d%1"), QStringLiteral(",\n ")); }
 
 // The month's rows of a family as its source makes them, every column of the monthly table but
 // the id, month and year: `keys` the family's key columns, `source` their expressions over the

@@ -202,8 +202,10 @@ private slots:
         const bool closesFirst = QByteArray(QTest::currentDataTag()) == "month open";
         const qint64 mark = lastLogged();
         QCOMPARE(write(QString::fromLatin1(QTest::currentDataTag()))().refusal(), QString());
-        QCOMPARE(tdb->count("select count(*) from tabel.change_log where id > :m and table_name = :t",
-                            {{"m", mark}, {"t", table}}),
+        // (A row the lambda adds first to delete is the test's own write, in the history too.)
+        QCOMPARE(tdb->count("select count(*) from tabel.change_log where id > :m and table_name = :t and "
+                            "(action = :a or :a = 'open')",
+                            {{"m", mark}, {"t", table}, {"a", action}}),
                  closesFirst ? 2 : 1);
         // A bare "old_row" or "new_row" says there is none.
         auto holds = [](const QString& check) {
@@ -216,7 +218,7 @@ private slots:
         QCOMPARE(tdb->count(logged, {{"a", action}, {"t", table}}), 1);
         // The day cells a write of the register or the works recomputes are in the history too.
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        if (tag.startsWith("entry") || (tag.startsWith("works ") && tag != "works prices") || tag == "repeated shift")
+        if (QStringList{"entry add", "repeated shift", "entry change", "works add", "works change"}.contains(tag))
             QVERIFY(tdb->count("select count(*) from tabel.change_log where id > :m and table_name = "
                                "'accounts_dep.h_tabel' and command = (select command from tabel.change_log where "
                                "id = (select min(id) from tabel.change_log where id > :m))",

@@ -4,6 +4,7 @@
 // rolled-back one none, a month rebuild one row with only what it changed; the history cannot be
 // changed or removed; a login with part of the rights is told which it lacks.
 #include "change_seam.h"
+#include "db_messages.h"
 #include "month_rebuild.h"
 #include "test_database.h"
 
@@ -44,7 +45,7 @@ class ServerRulesTest : public QObject {
             db.exec(statement);
         } catch (const DbError& e) {
             if (message)
-                *message = e.message();
+                *message = userMessage(e);
             return e.sqlState();
         }
         return {};
