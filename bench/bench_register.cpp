@@ -42,24 +42,21 @@ void programDelete(DataModule& dm, const Row& shown) { RegisterStore(dm.db).dele
 
 // ---------------------------------------------------------------------------------------------
 // The limits: one lock (the worker's timesheet row, which every writer of the worker's entries
-// of that shift and month takes) and one statement, which writes the history row too.
+// of that shift and month takes) and one statement, whose triggers write the history rows.
 // ---------------------------------------------------------------------------------------------
 
-// The history row of the entries `rows` (a CTE of the statement): who, the action, the row.
-QString historyOf(const QString& rows, const QString& action)
+// Who writes and by which command, told to the server for its triggers' history rows (a CTE that
+// the notification reads, so it is evaluated before the statement ends).
+QString historyOf()
 {
-    return QStringLiteral("logged as (insert into tabel.change_log(login_role, os_user, host, build, action, table_name, "
-                          "row_key, old_row, new_row) select 'full', :os_user, :host, :build, '%2', 'accounts_dep.smena', "
-                          "jsonb_build_object('id', r.id), %3, %4 from %1 r)")
-        .arg(rows, action, action == QLatin1String("add") ? QStringLiteral("null") : QStringLiteral("to_jsonb(r)"),
-             action == QLatin1String("add") ? QStringLiteral("to_jsonb(r)") : QStringLiteral("null"));
+    return QStringLiteral("told as (select %1 as context)").arg(historyContextSql());
 }
 
 // The notification of the other copies, sent once when `rows` (a CTE of the statement) is not
 // empty; a statement reads `notified` to send it.
 QString notificationOf(const QString& rows)
 {
-    return QStringLiteral("notified as (select pg_notify('%1', :notice) from (select 1 from %2 limit 1) one)")
+    return QStringLiteral("notified as (select pg_notify('%1', :notice) from (select 1 from %2 limit 1) one, told)")
         .arg(QLatin1String(kChangeChannel), rows);
 }
 
@@ -72,11 +69,9 @@ Params noticeOf(const Database& db, ChangeAction action, int worker, int shift, 
     return {{QStringLiteral("notice"), notice + QStringLiteral(",\"rows\":1,\"keys\":null}")}};
 }
 
-Params whoWrites(const Database& db)
+Params whoWrites(const Database& db, const QString& command)
 {
-    return {{QStringLiteral("os_user"), qEnvironmentVariable("USER")},
-            {QStringLiteral("host"), QSysInfo::machineHostName()},
-            {QStringLiteral("build"), db.build}};
+    return {{QStringLiteral("log_context"), historyContext(db, command)}};
 }
 
 Params entryParams(const EntryValues& e)
@@ -119,9 +114,9 @@ bool referenceSave(Database& db, const EntryValues& e)
                       "accounts_dep.smena where w_id=:w_id and smena=:smena and data=:data) from added a"
                       " on conflict (w_id, year, month, smena, i_type, i_night) do update set %1 = excluded.%1)"
                       " select count(*) from added, notified")
-                      .arg(day, historyOf(QStringLiteral("added"), QStringLiteral("add")),
+                      .arg(day, historyOf(),
                            notificationOf(QStringLiteral("added"))),
-                  entryParams(e) + whoWrites(db) + noticeOf(db, ChangeAction::Add, e.workerId, e.shiftNo, e.date))
+                  entryParams(e) + whoWrites(db, QStringLiteral("Позиция: добавление")) + noticeOf(db, ChangeAction::Add, e.workerId, e.shiftNo, e.date))
             .toInt();
     tx.commit();
     return saved == 1;
@@ -138,7 +133,7 @@ void referenceDelete(Database& db, const Row& shown)
                            " update accounts_dep.h_tabel set %1 = (select coalesce(sum(time), 0) from "
                            "accounts_dep.smena where w_id=:w_id and smena=:smena and data=:data and id<>:id)"
                            " where w_id=:w_id and smena=:smena and month=:month and year=:year and exists (select 1 from notified)")
-                .arg(QStringLiteral("d%1").arg(date.day()), historyOf(QStringLiteral("gone"), QStringLiteral("delete")),
+                .arg(QStringLiteral("d%1").arg(date.day()), historyOf(),
                      notificationOf(QStringLiteral("gone"))),
             Params{{QStringLiteral("id"), shown.field(QStringLiteral("id")).value()},
                    {QStringLiteral("w_id"), worker},
@@ -146,7 +141,7 @@ void referenceDelete(Database& db, const Row& shown)
                    {QStringLiteral("data"), date},
                    {QStringLiteral("month"), date.month()},
                    {QStringLiteral("year"), date.year()}}
-                + whoWrites(db) + noticeOf(db, ChangeAction::Delete, worker, shift, date));
+                + whoWrites(db, QStringLiteral("Позиция: удаление")) + noticeOf(db, ChangeAction::Delete, worker, shift, date));
     tx.commit();
 }
 
@@ -211,12 +206,13 @@ struct EntryPlace {
                           {QStringLiteral("y"), base.date.year()}})
             .toString();
     }
-    // The newest history row: its action and the entry's row before and after, but its id.
+    // The newest history row of an entry: its action, command and the entry's row before and
+    // after, but its id.
     QString logged(Database& db)
     {
-        return db.scalar(QStringLiteral("select action || ' ' || coalesce((old_row - 'id')::text, '') || ' ' || "
-                                        "coalesce((new_row - 'id')::text, '') from tabel.change_log "
-                                        "order by id desc limit 1"))
+        return db.scalar(QStringLiteral("select action || ' ' || command || ' ' || coalesce((old_row - 'id')::text, '') || "
+                                        "' ' || coalesce((new_row - 'id')::text, '') from tabel.change_log "
+                                        "where table_name = 'accounts_dep.smena' order by id desc limit 1"))
             .toString();
     }
     QString entryText(Database& db, int colour)
@@ -378,6 +374,56 @@ void liveSuite(Context& c, EntryPlace& place)
 
 } // namespace
 
+// What the program's schema's triggers (history, closed months) cost a save and a delete: the
+// same store command on a connection of the same database whose session fires no triggers.
+static void triggersCostMeasures(Context& c, EntryPlace& place, int firstColour)
+{
+    std::unique_ptr<Database> plain;
+    Measure save;
+    save.group = QStringLiteral("register");
+    save.name = QStringLiteral("entry save: the triggers' cost");
+    save.limit = QStringLiteral("the same save without the triggers");
+    save.runs = 25;
+    save.setup = [&] {
+        place.find(c.dm().db);
+        plain = connectionWithoutTriggers(c.dm().db);
+    };
+    save.program = [&](int) {
+        if (!EntryStore(c.dm().db).add(place.next()))
+            throw std::runtime_error("the save was refused");
+    };
+    save.reference = [&](int) {
+        if (!EntryStore(*plain).add(place.next()))
+            throw std::runtime_error("the save was refused");
+    };
+    save.teardown = [&] { place.removeFrom(c.dm().db, firstColour); };
+    c.runner.run(save);
+
+    Measure remove;
+    remove.group = QStringLiteral("register");
+    remove.name = QStringLiteral("register delete: the triggers' cost");
+    remove.limit = QStringLiteral("the same delete without the triggers");
+    remove.runs = 25;
+    QVector<Row> rows;
+    int taken = 0;
+    remove.setup = [&] {
+        place.find(c.dm().db);
+        if (!plain)
+            plain = connectionWithoutTriggers(c.dm().db);
+        const int fromColour = place.nextColour;
+        for (int i = 0; i < 2 * remove.runs + 2; ++i)
+            programSave(c.dm(), place.next());
+        rows = place.shownRows(c.dm(), fromColour);
+    };
+    remove.program = [&](int) { RegisterStore(c.dm().db).deleteEntry(rows.value(taken++)); };
+    remove.reference = [&](int) { RegisterStore(*plain).deleteEntry(rows.value(taken++)); };
+    remove.teardown = [&] {
+        place.removeFrom(c.dm().db, firstColour);
+        plain.reset();
+    };
+    c.runner.run(remove);
+}
+
 void registerSuite(Context& c)
 {
     // Date change: the register shown on one day, then alternately on two others.
@@ -479,6 +525,7 @@ void registerSuite(Context& c)
     remove.reference = [&](int) { referenceDelete(c.dm().db, rows.value(taken++)); };
     remove.teardown = [&] { place.removeFrom(c.dm().db, firstColour); };
     c.runner.run(remove);
+    triggersCostMeasures(c, place, firstColour);
 
     // A keystroke in the quick row's "Рабочий": the matches of the typed text over every worker,
     // searched in memory (the lists are read once, before the timing). No reference: the figure

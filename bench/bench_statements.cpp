@@ -18,6 +18,16 @@
 
 namespace bench {
 
+std::unique_ptr<Database> connectionWithoutTriggers(const Database& like)
+{
+    auto plain = std::make_unique<Database>(QStringLiteral("bench_without_triggers"));
+    plain->open(like.settings());
+    plain->loginRole = like.loginRole;
+    plain->build = like.build;
+    plain->exec(QStringLiteral("set session_replication_role = replica"));
+    return plain;
+}
+
 int damageOneCellPerWorker(Database& db, TimesheetMonth month)
 {
     return db.execute(QStringLiteral("update accounts_dep.h_tabel h set d2=99 where h.id in (select min(id) from "

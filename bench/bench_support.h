@@ -70,6 +70,11 @@ QString newestExport();
 // then lists one difference per worker; its repair puts the month back. The cells damaged.
 int damageOneCellPerWorker(Database& db, TimesheetMonth month);
 
+// A second connection to `like`'s database, as its login, whose session fires no triggers
+// (session_replication_role replica, which skips the foreign keys' checks too): the side of a
+// measure that times a command without the program's schema's triggers.
+std::unique_ptr<Database> connectionWithoutTriggers(const Database& like);
+
 // "Проверить" of the month in the timesheet window, until its list of differences is painted
 // (the clock stops there).
 void checkInWindow(Context& c, TimesheetMonth month);

@@ -258,21 +258,55 @@ void measureMonthRebuild(Context& c, MonthRows rows, const QString& group)
     m.reference = [&](int) { rebuildMonthRowByRow(db, rows, month); };
     c.runner.run(m);
 
+    // A rebuild that writes every row of the month, with its history: each timed run is followed,
+    // untimed, by the delete of the family's rows of the month on a connection without triggers.
+    std::unique_ptr<Database> plain;
+    const auto clearMonth = [&] {
+        if (!plain)
+            plain = connectionWithoutTriggers(db);
+        plain->execute(rebuildStatements(rows).remove, rebuildParams(month));
+    };
+    // The month as the program leaves it.
+    const auto restoreMonth = [&] { rebuildMonth(db, rows, month); };
+    const auto rewriteMonth = [&](Database& on) {
+        rebuildMonth(on, rows, month);
+        stopClock();
+        clearMonth();
+    };
     Measure alone;
     alone.group = group;
-    alone.name = QStringLiteral("%1 rebuild against its statements alone").arg(family);
-    alone.limit = QStringLiteral("its delete and insert, no lock, rolled back");
+    alone.name = QStringLiteral("%1 rebuild of every row against its statements alone").arg(family);
+    alone.limit = QStringLiteral("its delete and insert, no lock, no triggers, rolled back");
     alone.target = 1.5;
     alone.runs = 11;
-    alone.setup = [&] { alone.rows = sourceRows(db, rows, month); };
-    alone.program = [&](int) { rebuildMonth(db, rows, month); };
+    alone.setup = [&] {
+        alone.rows = sourceRows(db, rows, month);
+        clearMonth();
+    };
+    alone.teardown = restoreMonth;
+    alone.program = [&](int) { rewriteMonth(db); };
     alone.reference = [&](int) {
-        Transaction tx(db);
-        db.exec(rebuildStatements(rows).memory);
-        db.execute(rebuildStatements(rows).remove, rebuildParams(month));
-        db.execute(rebuildStatements(rows).insert, rebuildParams(month));
+        Transaction tx(*plain);
+        plain->exec(rebuildStatements(rows).memory);
+        plain->execute(rebuildStatements(rows).remove, rebuildParams(month));
+        plain->execute(rebuildStatements(rows).insert, rebuildParams(month));
     };
     c.runner.run(alone);
+
+    Measure triggers;
+    triggers.group = group;
+    triggers.name = QStringLiteral("%1 rebuild of every row: the triggers' cost").arg(family);
+    triggers.limit = QStringLiteral("the same rebuild without the triggers");
+    triggers.target = 1.5;
+    triggers.runs = 11;
+    triggers.setup = [&] {
+        triggers.rows = sourceRows(db, rows, month);
+        clearMonth();
+    };
+    triggers.program = [&](int) { rewriteMonth(db); };
+    triggers.reference = [&](int) { rewriteMonth(*plain); };
+    triggers.teardown = restoreMonth;
+    c.runner.run(triggers);
 }
 
 void timesheetsSuite(Context& c)

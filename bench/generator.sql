@@ -231,9 +231,10 @@ begin
      order by e.data, e.shift, e.w, e.k;
 
     if to_regclass('tabel.change_log') is not null then
-        insert into tabel.change_log (at, login_role, os_user, host, build, action, table_name, row_key, old_row, new_row)
+        insert into tabel.change_log (at, login_role, os_user, host, build, action, table_name, row_key, old_row, new_row,
+                                      login, command)
         select s.vvod, 'foremen', 'master' || s.w_id % 20, 'ceh-' || s.w_id % 20, '20261201.43200', 'add',
-               'accounts_dep.smena', jsonb_build_object('id', s.id), null, to_jsonb(s)
+               'accounts_dep.smena', jsonb_build_object('id', s.id), null, to_jsonb(s), 'sys', 'Позиция: добавление'
           from accounts_dep.smena s
          where s.data between d1 and d2
          order by s.id;
@@ -306,6 +307,18 @@ begin
     perform bench.insert_days(first_day, bench.history_end());
     execute format('insert into accounts_dep.h_tabel (w_id, month, year, smena, i_type, i_night, %s) %s',
                    bench.day_columns(), bench.timesheet_select(first_day, bench.history_end()));
+    -- Each entry's save wrote its day cell too: one history row of the worker's timesheet row.
+    if to_regclass('tabel.change_log') is not null then
+        insert into tabel.change_log (at, login_role, os_user, host, build, action, table_name, row_key, old_row,
+                                      new_row, login, command)
+        select s.vvod, 'foremen', 'master' || s.w_id % 20, 'ceh-' || s.w_id % 20, '20261201.43200', 'change',
+               'accounts_dep.h_tabel', jsonb_build_object('id', h.id), to_jsonb(h), to_jsonb(h), 'sys',
+               'Позиция: добавление'
+          from accounts_dep.smena s
+          join accounts_dep.h_tabel h on h.w_id = s.w_id and h.smena = s.smena and h.i_type = 0 and h.i_night = 0
+                                     and h.month = extract(month from s.data) and h.year = extract(year from s.data)
+         order by s.id;
+    end if;
     foreach def in array defs loop
         execute def;
     end loop;

@@ -315,9 +315,10 @@ private slots:
 
         tdb->run("create function accounts_dep.fail() returns trigger language plpgsql as $$ "
                  "begin raise exception 'injected failure'; end $$");
-        tdb->run(QStringLiteral("create trigger fail before insert on accounts_dep.h_tabel for each row "
-                                "when (new.w_id = %1) execute function accounts_dep.fail()")
-                     .arg(volkov2));
+        // The rebuild deletes the stale row, and that delete fails.
+        tdb->run(QStringLiteral("create trigger fail before delete on accounts_dep.h_tabel for each row "
+                                "when (old.w_id = %1) execute function accounts_dep.fail()")
+                     .arg(borisov));
         monthRow(borisov, 3, 2, 9, 9);
         const QStringList before = monthRowsText(tdb->db(), MonthRows::PieceWork, {3, 2024});
         window->rebuildButton->click();
