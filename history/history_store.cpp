@@ -148,10 +148,12 @@ QString loggedStatement(const QString& where, const QString& order)
              order);
 }
 
-// The worker a history row is of: the register's and the works' worker, or the worker record.
+// The worker a history row is of: the register's, the works' and the timesheet row's worker, or
+// the worker record.
 const QString kWorkerOf = QStringLiteral(
     "case l.table_name when 'accounts_dep.smena' then coalesce(l.new_row->>'w_id', l.old_row->>'w_id')"
     " when 'accounts_dep.fatigue' then coalesce(l.new_row->>'id_p', l.old_row->>'id_p')"
+    " when 'accounts_dep.h_tabel' then coalesce(l.new_row->>'w_id', l.old_row->>'w_id')"
     " when 'accounts_dep.person' then l.row_key->>'id' end");
 
 QString journalConditions(const JournalFilter& filter)

@@ -102,8 +102,7 @@ private slots:
 
     // Ctrl+H on the register's entry lists its changes, field by field, with who made them, each
     // id with its name as it was when the change was made: the worker renamed since by the
-    // program (the history holds the name before), the kind renamed by another program (the
-    // history cannot know: the name of now).
+    // program, the kind renamed by another program (the server's history holds both names before).
     void entryHistoryFromTheRegister()
     {
         start(Role::FullRights);
@@ -134,7 +133,7 @@ private slots:
         // The add lists the values it set, the change only the field it changed.
         QVERIFY2(lines.first().contains(who + "Добавление|Рабочий||Аверин (" + w + ")"), qPrintable(lines.join('\n')));
         QVERIFY(lines.contains("|||||Изделие||КМ-1 (" + QString::number(product) + ")"));
-        QVERIFY2(lines.contains("|||||Операция||Сборка узлов (" + QString::number(operation) + ")"),
+        QVERIFY2(lines.contains("|||||Операция||Сборка (" + QString::number(operation) + ")"),
                  qPrintable(lines.join('\n')));
         QVERIFY(lines.contains("|||||Смена||Смена №1"));
         QVERIFY(lines.contains("|||||Кол-во||30"));
@@ -164,10 +163,13 @@ private slots:
 
         ChangeJournalWindow& journal = windows->changeJournal();
         journal.prepare();
-        QCOMPARE(journal.countLabel->text(), QStringLiteral("Изменений: 5"));
+        // The five changes, the day cells four of them wrote, and the set-up's own eight rows
+        // of the reference books, which it wrote outside the program.
+        QCOMPARE(journal.countLabel->text(), QStringLiteral("Изменений: 17"));
         journal.workerBox->setCurrentIndex(journal.workerBox->findData(worker));
         journal.showChanges();
-        QCOMPARE(journal.journal().recordCount(), 3);
+        // The worker's record, two entries' and one works' writes, each with its day cell.
+        QCOMPARE(journal.journal().recordCount(), 7);
         journal.whatBox->setCurrentIndex(journal.whatBox->findData("accounts_dep.smena"));
         journal.actionBox->setCurrentIndex(journal.actionBox->findData("change"));
         journal.showChanges();
@@ -183,9 +185,11 @@ private slots:
         journal.whatBox->setCurrentIndex(0);
         journal.actionBox->setCurrentIndex(0);
         journal.showChanges();
-        QCOMPARE(journal.journal().recordCount(), 2);
-        // The add, made before the worker was renamed.
+        QCOMPARE(journal.journal().recordCount(), 4);
+        // The entry's add, made before the worker was renamed (after the record's own add).
         const QString o = QString::number(other);
+        journal.journal().first();
+        journal.journal().next();
         QCOMPARE(shownRows(journal.detailsGrid).first(), "Рабочий||Борисов (" + o + ")");
         journal.journal().last();
         QCOMPARE(shownRows(journal.detailsGrid), QStringList{"ФИО|Борисов|Борисов-Белов"});
@@ -201,10 +205,12 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(cells["A1"].toObject()["value"].toString(), QStringLiteral("Когда"));
         QCOMPARE(cells["J1"].toObject()["value"].toString(), QStringLiteral("Изменения"));
-        QCOMPARE(cells["H2"].toObject()["value"].toString(), "Борисов (" + o + ")");
-        QCOMPARE(cells["H3"].toObject()["value"].toString(), "Борисов-Белов (" + o + ")");
-        QCOMPARE(cells["J3"].toObject()["value"].toString(), QStringLiteral("ФИО: Борисов → Борисов-Белов"));
-        QVERIFY(!cells.contains("A4"));
+        // The record's add, the entry's and its day cell's, each under the name before the rename.
+        for (const char* cell : {"H2", "H3", "H4"})
+            QCOMPARE(cells[cell].toObject()["value"].toString(), "Борисов (" + o + ")");
+        QCOMPARE(cells["H5"].toObject()["value"].toString(), "Борисов-Белов (" + o + ")");
+        QCOMPARE(cells["J5"].toObject()["value"].toString(), QStringLiteral("ФИО: Борисов → Борисов-Белов"));
+        QVERIFY(!cells.contains("A6"));
         journal.finish();
     }
 
