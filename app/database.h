@@ -90,7 +90,7 @@ public:
     // Called when a statement found the connection lost (it is reopened at the next one).
     std::function<void()> onLost;
 
-    // This connection's id in the notifications it sends (app/change_notice.h): the same
+    // This connection's id in the notifications it sends (changes/change_notice.h): the same
     // through every reopening, different for every Database.
     const QString& copyId() const { return copyId_; }
     // Listens on `channel` now (when open) and again after every opening; each notification's

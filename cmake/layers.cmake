@@ -1,6 +1,8 @@
 # The program's folders are layers, each a library linked to the layer below it:
-#   app <- output <- refbooks <- timesheets <- reports <- register <- main, and
-#   output <- history <- register (the change history's store and windows).
+#   app <- changes <- session <- output <- refbooks <- timesheets <- reports <- register <- main,
+#   and output <- history <- register (the change history's store and windows). changes holds the
+#   change seam, the notices, the listener, the live view and the data module that owns the
+#   listener; session the login window and the build check.
 #
 # tabel_layer(<name> [BELOW <library>] [LIBS <library>...] [EXCLUDE <file>...])
 # makes tabel_<name> from every source of the calling folder (but the excluded ones). A folder

@@ -124,7 +124,7 @@ private:
     // After a save from the quick row: the shift's list read again, on the entry saved.
     void showSavedEntry(int entryId);
     // Runs `read` (which re-reads the shown list, perhaps the others too) keeping every list on
-    // the same entry, found by its id (app/live_view.h), and the grid at the same scroll
+    // the same entry, found by its id (changes/live_view.h), and the grid at the same scroll
     // position. An error is shown, or only logged when the user did not ask for the reading.
     enum class Errors { Shown, Logged };
     void rereadKeepingPlace(const std::function<void()>& read, Errors errors = Errors::Shown);

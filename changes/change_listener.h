@@ -1,6 +1,6 @@
 #pragma once
 // What the other copies of the program change, as it happens: the connection listens on the
-// change channel (app/change_notice.h), and each notification of another copy's committed
+// change channel (changes/change_notice.h), and each notification of another copy's committed
 // write becomes a `changed` signal that the windows showing its data connect to. This copy's
 // own writes are left out (its windows show them already), and so is anything on the channel
 // that is not a notification of this program (logged).

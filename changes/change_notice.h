@@ -9,7 +9,7 @@
 //
 // "shift" and "worker" are 0 when the write names none; "keys" are the written rows' keys,
 // left out (null) for a write of many rows, whose count "rows" still gives. The one other
-// payload on the channel is a copy's probe of its own subscription (app/change_listener.h).
+// payload on the channel is a copy's probe of its own subscription (changes/change_listener.h).
 #include "change_seam.h"
 
 #include <QDate>

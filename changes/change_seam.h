@@ -9,7 +9,7 @@
 //    and refuse a write into a closed month, in the write's own statement, for every writer;
 //  - a refusal of a closed month (SQLSTATE TB001) becomes the command's outcome: the statement
 //    wrote nothing and the caller's transaction can only be rolled back;
-//  - what other copies are to be told: one notification (app/change_notice.h) naming the data
+//  - what other copies are to be told: one notification (changes/change_notice.h) naming the data
 //    (kind, action, days or month, shift, worker, the rows' keys), sent by the same statement,
 //    so that it goes out when the write commits and never for a rolled-back one.
 // Without the program's own schema (db/tabel.sql) of the steps this build needs the statement

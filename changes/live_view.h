@@ -1,5 +1,5 @@
 #pragma once
-// How a window follows the other copies' changes (app/change_listener.h): it re-reads what it
+// How a window follows the other copies' changes (changes/change_listener.h): it re-reads what it
 // shows, gathered, while it is open; or, where the data must not change under the user's eyes,
 // it says that it changed and waits for "Обновить".
 #include "change_notice.h"
