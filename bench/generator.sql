@@ -82,7 +82,8 @@ begin
                 and not exists (select 1 from pg_constraint c where c.conindid = i.indexrelid)
     loop
         execute format('drop index %s', r.name);
-        return next r.def;
+        -- A partitioned table's index is made again on each partition too.
+        return next replace(r.def, ' ON ONLY ', ' ON ');
     end loop;
 end
 $$;
@@ -311,13 +312,13 @@ begin
     if to_regclass('tabel.change_log') is not null then
         insert into tabel.change_log (at, login_role, os_user, host, build, action, table_name, row_key, old_row,
                                       new_row, login, command)
-        select s.vvod, 'foremen', 'master' || s.w_id % 20, 'ceh-' || s.w_id % 20, '20261201.43200', 'change',
+        select e.vvod, 'foremen', 'master' || e.w_id % 20, 'ceh-' || e.w_id % 20, '20261201.43200', 'change',
                'accounts_dep.h_tabel', jsonb_build_object('id', h.id), to_jsonb(h), to_jsonb(h), 'sys',
                'Позиция: добавление'
-          from accounts_dep.smena s
-          join accounts_dep.h_tabel h on h.w_id = s.w_id and h.smena = s.smena and h.i_type = 0 and h.i_night = 0
-                                     and h.month = extract(month from s.data) and h.year = extract(year from s.data)
-         order by s.id;
+          from accounts_dep.smena e
+          join accounts_dep.h_tabel h on h.w_id = e.w_id and h.smena = e.smena and h.i_type = 0 and h.i_night = 0
+                                     and h.month = extract(month from e.data) and h.year = extract(year from e.data)
+         order by e.id;
     end if;
     foreach def in array defs loop
         execute def;

@@ -208,7 +208,7 @@ QString historyUnavailableReason(const Database& db)
     if (own.steps == 0 && own.missingRights.isEmpty())
         return QStringLiteral("В базе данных нет схемы tabel программы (db/tabel.sql): история изменений и "
                               "закрытие месяцев недоступны.");
-    if (own.steps < kOwnSchemaSteps && own.missingRights.isEmpty())
+    if (own.steps > 0 && own.steps < kOwnSchemaSteps)
         return QStringLiteral("Схема tabel в базе данных старее программы (шаг %1 из %2): примените db/tabel.sql.")
             .arg(own.steps)
             .arg(kOwnSchemaSteps);

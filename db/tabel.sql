@@ -147,11 +147,6 @@ begin
     create function tabel.context() returns jsonb
     language sql stable as $f$ select nullif(current_setting('tabel.context', true), '')::jsonb $f$;
 
-    create function tabel.statement_change(tbl text) returns jsonb
-    language sql stable as $f$
-        select c from (select nullif(current_setting('tabel.change', true), '')::jsonb as c) s
-         where c->>'table' = tbl and c->>'at' = statement_timestamp()::text
-    $f$;
 
     -- The program's key of a month's lock (the same text the program hashes).
     create function tabel.month_lock(year integer, month integer) returns bigint
@@ -161,8 +156,9 @@ begin
     -- message the user reads). Each month's shared lock is taken first, in order, and the closed
     -- months read after it: closing holds the lock exclusively until it commits, so a write lands
     -- before the close or is refused.
+    -- It runs as its caller: the triggers call it as the schema's owner, with their search path.
     create function tabel.refuse_closed_months(days date[]) returns void
-    language plpgsql volatile security definer set search_path = pg_catalog, pg_temp as $f$
+    language plpgsql volatile as $f$
     declare
         months date[] := array(select distinct date_trunc('month', d)::date from unnest(days) d
                                 where d is not null order by 1);
@@ -172,7 +168,7 @@ begin
         if cardinality(months) = 0 then
             return;
         end if;
-        if tabel.context() is null and exists (select 1 from tabel.settings
+        if nullif(current_setting('tabel.context', true), '') is null and exists (select 1 from tabel.settings
                 where name = 'closed_month_holds_other_writers' and value = 'off') then
             return;
         end if;
@@ -214,88 +210,124 @@ begin
     end
     $f$;
 
+    -- The statements of a trigger that refuse a write into a closed month, for the months of the
+    -- rows that `rows` (a select of "m", with %1$s the month's expression) gives: each month's
+    -- shared lock taken in order, then the closed months read after them (a statement of its own,
+    -- so with a snapshot taken after the locks), as refuse_closed_months does it; none for a
+    -- table of no month. Two statements, whatever the number of rows: each costs a trigger.
+    create function tabel.closed_month_check(month text, rows text) returns text
+    language sql immutable as $f$
+        select case when month is not null then format($check$
+                    perform pg_advisory_xact_lock_shared(tabel.month_lock(extract(year from x.m)::integer,
+                                                                          extract(month from x.m)::integer))
+                       from (select distinct date_trunc('month', w.m)::date as m from (%1$s) w
+                              where w.m is not null order by 1) x;
+                    select min(make_date(c.year, c.month, 1)) into closed from tabel.closed_month c
+                     where make_date(c.year, c.month, 1) in (select date_trunc('month', w.m)::date from (%1$s) w)
+                       and (ctx is not null or not exists (select 1 from tabel.settings
+                                where name = 'closed_month_holds_other_writers' and value = 'off'));
+                    if closed is not null then
+                        raise exception using errcode = 'TB001',
+                            message = format('Месяц %%s закрыт. Изменения запрещены.', to_char(closed, 'MM.YYYY'));
+                    end if;$check$, format(rows, month)) end
+    $f$;
+
     -- The history and the closed months of each written table, by one trigger function per table
-    -- made from one text: the table, its row's key, the first day of the month its row belongs to
-    -- (null: none) and which of its rows the program writes (the history keeps only those). Each
-    -- statement's rows come in its transition tables (old_rows, new_rows).
+    -- made from one text: the table, its row's key (over the row r), how a row before an update
+    -- pairs with the row after it (o, n), the first day of the month its row belongs to (null:
+    -- none), which of its rows the program writes (the history keeps only those), the actions of
+    -- an insert and a delete, and a delete's row after. Each statement's rows come in its
+    -- transition tables (old_rows, new_rows). What the program said of the statement
+    -- (tabel.change) counts only for its table and its statement.
     for spec in
         select * from (values
-            ('smena', 'accounts_dep.smena', 'jsonb_build_object(''id'', r.id)', 'r.data', 'true', 'add', 'delete', 'null'),
-            ('fatigue', 'accounts_dep.fatigue', 'jsonb_build_object(''id'', r.id)', 'r.d_date', 'true', 'add', 'delete', 'null'),
-            ('h_tabel', 'accounts_dep.h_tabel', 'jsonb_build_object(''id'', r.id)',
+            ('smena', 'accounts_dep.smena', 'jsonb_build_object(''id'', r.id)', 'o.id = n.id', 'r.data', 'true',
+             'add', 'delete', 'null'),
+            ('fatigue', 'accounts_dep.fatigue', 'jsonb_build_object(''id'', r.id)', 'o.id = n.id', 'r.d_date', 'true',
+             'add', 'delete', 'null'),
+            ('h_tabel', 'accounts_dep.h_tabel', 'jsonb_build_object(''id'', r.id)', 'o.id = n.id',
              'case when r.month between 1 and 12 and r.year between 1 and 9999 then make_date(r.year, r.month, 1) end',
              'true', 'add', 'delete', 'null'),
-            ('oper', 'accounts_dep.oper', 'jsonb_build_object(''id'', r.id)', 'null::date', 'true', 'add', 'delete', 'null'),
-            ('norm', 'accounts_dep.norm', 'jsonb_build_object(''id'', r.id)', 'null::date', 'true', 'add', 'delete', 'null'),
-            ('vid_oper', 'accounts_dep.vid_oper', 'jsonb_build_object(''id'', r.id)', 'null::date', 'true', 'add', 'delete', 'null'),
-            ('person', 'accounts_dep.person', 'jsonb_build_object(''id'', r.id)', 'null::date', 'true', 'add', 'delete', 'null'),
-            ('ver', 'accounts_dep.ver', '''{}''::jsonb', 'null::date', 'true', 'add', 'delete', 'null'),
-            ('gds_and_srv', 'cmn_gds_and_srv.gds_and_srv', 'jsonb_build_object(''id'', r.id)', 'null::date', 'true', 'add', 'delete', 'null'),
+            ('oper', 'accounts_dep.oper', 'jsonb_build_object(''id'', r.id)', 'o.id = n.id', null, 'true',
+             'add', 'delete', 'null'),
+            ('norm', 'accounts_dep.norm', 'jsonb_build_object(''id'', r.id)', 'o.id = n.id', null, 'true',
+             'add', 'delete', 'null'),
+            ('vid_oper', 'accounts_dep.vid_oper', 'jsonb_build_object(''id'', r.id)', 'o.id = n.id', null, 'true',
+             'add', 'delete', 'null'),
+            ('person', 'accounts_dep.person', 'jsonb_build_object(''id'', r.id)', 'o.id = n.id', null, 'true',
+             'add', 'delete', 'null'),
+            -- one row, no key
+            ('ver', 'accounts_dep.ver', '''{}''::jsonb', 'true', null, 'true', 'add', 'delete', 'null'),
+            ('gds_and_srv', 'cmn_gds_and_srv.gds_and_srv', 'jsonb_build_object(''id'', r.id)', 'o.id = n.id', null,
+             'true', 'add', 'delete', 'null'),
             -- the nomenclature groups are the classifier's items of level 2
-            ('item', 'cmn_classifier.item', 'jsonb_build_object(''id'', r.id)', 'null::date', 'r.id_level = 2', 'add', 'delete', 'null'),
+            ('item', 'cmn_classifier.item', 'jsonb_build_object(''id'', r.id)', 'o.id = n.id', null, 'r.id_level = 2',
+             'add', 'delete', 'null'),
             ('closed_month', 'tabel.closed_month', 'jsonb_build_object(''year'', r.year, ''month'', r.month)',
-             'null::date', 'true', 'close', 'open',
+             'o.year = n.year and o.month = n.month', null, 'true', 'close', 'open',
              'jsonb_build_object(''reason'', current_setting(''tabel.open_reason'', true))')
-        ) t(name, tbl, row_key, month, logged, added, deleted, deleted_after)
+        ) t(name, tbl, row_key, pair, month, logged, added, deleted, deleted_after)
     loop
         execute format($template$
             create function tabel.%1$s_written() returns trigger
             language plpgsql security definer set search_path = pg_catalog, pg_temp as $fn$
             declare
-                ctx jsonb := tabel.context();
-                said jsonb := tabel.statement_change(%2$L);
-                act text := coalesce(said->>'action', case tg_op when 'INSERT' then %6$L
-                                                             when 'UPDATE' then 'change' else %7$L end);
+                ctx jsonb := nullif(current_setting('tabel.context', true), '')::jsonb;
+                said jsonb := nullif(current_setting('tabel.change', true), '')::jsonb;
+                act text;
                 command text := coalesce(ctx->>'command', case when ctx is null then 'вне программы' end);
+                closed date;
             begin
+                if said->>'table' is distinct from %2$L or said->>'at' is distinct from statement_timestamp()::text then
+                    said := null;
+                end if;
+                act := coalesce(said->>'action', case tg_op when 'INSERT' then %8$L when 'UPDATE' then 'change'
+                                                            else %9$L end);
                 -- A whole month's write is of its month, even where it changes no row of it.
-                perform tabel.refuse_closed_months(array[make_date((said->'key'->>'year')::integer,
-                                                                   (said->'key'->>'month')::integer, 1)])
-                  where said->'key' ? 'year' and said->'key' ? 'month';
+                if said->'key' ? 'year' and said->'key' ? 'month' then
+                    perform tabel.refuse_closed_months(array[make_date((said->'key'->>'year')::integer,
+                                                                       (said->'key'->>'month')::integer, 1)]);
+                end if;
                 if tg_op = 'INSERT' then
-                    perform tabel.refuse_closed_months(array(select %4$s from new_rows r));
+                    %11$s
                     if said ? 'key' then
                         perform tabel.log_month_rows(%2$L, act, said->'key', '[]',
-                            (select coalesce(jsonb_agg(to_jsonb(r)), '[]') from new_rows r where %5$s));
+                            (select coalesce(jsonb_agg(to_jsonb(r)), '[]') from new_rows r where %7$s));
                     else
                         insert into tabel.change_log (login, login_role, os_user, host, build, command, action,
                                                       table_name, row_key, old_row, new_row)
                         select session_user, ctx->>'role', ctx->>'os_user', ctx->>'host', ctx->>'build', command,
                                act, %2$L, %3$s, null, to_jsonb(r)
-                          from new_rows r where %5$s;
+                          from new_rows r where %7$s;
                     end if;
                 elsif tg_op = 'DELETE' then
-                    perform tabel.refuse_closed_months(array(select %4$s from old_rows r));
+                    %12$s
                     if said ? 'key' then
                         perform tabel.log_month_rows(%2$L, act, said->'key',
-                            (select coalesce(jsonb_agg(to_jsonb(r)), '[]') from old_rows r where %5$s), '[]');
+                            (select coalesce(jsonb_agg(to_jsonb(r)), '[]') from old_rows r where %7$s), '[]');
                     else
                         insert into tabel.change_log (login, login_role, os_user, host, build, command, action,
                                                       table_name, row_key, old_row, new_row)
                         select session_user, ctx->>'role', ctx->>'os_user', ctx->>'host', ctx->>'build', command,
-                               act, %2$L, %3$s, to_jsonb(r), %8$s
-                          from old_rows r where %5$s;
+                               act, %2$L, %3$s, to_jsonb(r), %10$s
+                          from old_rows r where %7$s;
                     end if;
                 else
-                    perform tabel.refuse_closed_months(array(select %4$s from old_rows r
-                                                             union all select %4$s from new_rows r));
+                    %13$s
                     if said ? 'key' then
                         -- A whole month's write keeps the rows it changed.
                         perform tabel.log_month_rows(%2$L, act, said->'key',
                             coalesce(jsonb_agg(w.was), '[]'), coalesce(jsonb_agg(w.is_now), '[]'))
-                           from (select was.row as was, is_now.row as is_now
-                                   from (select %3$s as key, to_jsonb(r) as row from old_rows r where %5$s) was
-                                   join (select %3$s as key, to_jsonb(r) as row from new_rows r where %5$s) is_now
-                                     on is_now.key = was.key
-                                  where is_now.row <> was.row) w;
+                           from (select to_jsonb(o) as was, to_jsonb(n) as is_now
+                                   from old_rows o join new_rows n on %4$s
+                                  where (%14$s or %15$s) and to_jsonb(o) <> to_jsonb(n)) w;
                     else
                         insert into tabel.change_log (login, login_role, os_user, host, build, command, action,
                                                       table_name, row_key, old_row, new_row)
                         select session_user, ctx->>'role', ctx->>'os_user', ctx->>'host', ctx->>'build', command,
-                               act, %2$L, is_now.key, was.row, is_now.row
-                          from (select %3$s as key, to_jsonb(r) as row from old_rows r where %5$s) was
-                          join (select %3$s as key, to_jsonb(r) as row from new_rows r where %5$s) is_now
-                            on is_now.key = was.key;
+                               act, %2$L, %6$s, to_jsonb(o), to_jsonb(n)
+                          from old_rows o join new_rows n on %4$s
+                         where %14$s or %15$s;
                     end if;
                 end if;
                 return null;
@@ -307,8 +339,15 @@ begin
                 for each statement execute function tabel.%1$s_written();
             create trigger tabel_deleted after delete on %2$s referencing old table as old_rows
                 for each statement execute function tabel.%1$s_written();
-        $template$, spec.name, spec.tbl, spec.row_key, spec.month, spec.logged, spec.added, spec.deleted,
-                    spec.deleted_after);
+        $template$,
+            spec.name, spec.tbl, spec.row_key, spec.pair,
+            null, replace(spec.row_key, 'r.', 'n.'), spec.logged, spec.added, spec.deleted, spec.deleted_after,
+            -- the closed months of the rows written, for the tables of a month's data
+            tabel.closed_month_check(spec.month, 'select %1$s as m from new_rows r'),
+            tabel.closed_month_check(spec.month, 'select %1$s as m from old_rows r'),
+            tabel.closed_month_check(spec.month, 'select %1$s as m from old_rows r union all '
+                                                 'select %1$s as m from new_rows r'),
+            replace(spec.logged, 'r.', 'o.'), replace(spec.logged, 'r.', 'n.'));
     end loop;
 
     -- Nothing of the history is changed or removed: an update is refused but for the rows of a

@@ -435,6 +435,9 @@ private slots:
         QCOMPARE(MonthCloseStore(other.db).close(kMarch).refusal(), historyUnavailableReason(other.db));
         QVERIFY(historyUnavailableReason(other.db).contains("нет схемы tabel"));
         QCOMPARE(plain.count("select count(*) from pg_namespace where nspname = 'tabel'"), 0);
+        // Dropping the schema took its triggers off the plant's tables, and only those.
+        QCOMPARE(plain.count("select count(*) from pg_trigger where not tgisinternal and tgname like 'tabel%'"), 0);
+        QCOMPARE(plain.count("select count(*) from pg_trigger where not tgisinternal"), 3);
     }
 
 private:

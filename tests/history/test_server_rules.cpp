@@ -9,6 +9,7 @@
 #include "test_database.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QtTest>
 #include <memory>
 
@@ -233,6 +234,41 @@ private slots:
         auto db = connectAs(owner ? tdb->settings().user : clerk, "eraser");
         QCOMPARE(failureOf(*db, statement), state);
         QCOMPARE(tdb->value("select string_agg(t::text, '|' order by id) from tabel.change_log t").toString(), before);
+        db->close();
+    }
+
+    // A database of step 1 (the history written by the copies) takes step 2 with its history
+    // kept, each row in its year's partition; until then the program says the schema is older.
+    void upgradeFromStepOne()
+    {
+        TestDatabase older(TestDatabase::OwnSchema::Without);
+        QFile file(TestDatabase::ownSchemaPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        const qsizetype stepTwo = text.indexOf("-- Step 2");
+        QVERIFY(stepTwo > 0);
+        older.run(text.left(stepTwo) + "commit;");
+        older.run("insert into tabel.change_log(at, login_role, action, table_name, row_key, new_row) values "
+                  "(now(), 'full', 'add', 'accounts_dep.smena', '{\"id\": 1}', '{\"id\": 1}'), "
+                  "('2001-05-01', 'foremen', 'delete', 'accounts_dep.smena', '{\"id\": 2}', null)");
+        auto db = std::make_unique<Database>(QStringLiteral("step_one"));
+        db->open(older.settings());
+        QVERIFY(!serverKeepsHistory(*db));
+        QVERIFY(historyUnavailableReason(*db).contains("шаг 1 из 2"));
+        db->close();
+
+        older.run(text);
+        QCOMPARE(older.count("select max(step) from tabel.schema_version"), 2);
+        QCOMPARE(older.value("select string_agg(id || ' ' || action || ' ' || tableoid::regclass::text, ', ' "
+                             "order by id) from tabel.change_log")
+                     .toString(),
+                 QStringLiteral("1 add tabel.change_log_%1, 2 delete tabel.change_log_older")
+                     .arg(QDate::currentDate().year()));
+        older.run("insert into accounts_dep.person(fio) values ('Новый')");
+        QCOMPARE(older.value("select string_agg(id::text, ',' order by id) from tabel.change_log").toString(),
+                 QStringLiteral("1,2,3"));
+        db->open(older.settings());
+        QVERIFY(historyAvailable(*db));
         db->close();
     }
 
