@@ -25,7 +25,7 @@ QVector<GridColumn> ChangeJournalWindow::journalColumns() const
 {
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     return {{QStringLiteral("at"), QStringLiteral("Когда"), 125, left, true, changeTimeText},
-            {QStringLiteral("login_role"), QStringLiteral("Роль"), 95, left, true,
+            {QStringLiteral("login_role"), QStringLiteral("Роль"), 110, left, true,
              [](const QVariant& v) { return roleCaption(v.toString()); }},
             {QStringLiteral("os_user"), QStringLiteral("Пользователь"), 95},
             {QStringLiteral("host"), QStringLiteral("Компьютер"), 95},

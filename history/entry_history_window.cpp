@@ -12,7 +12,7 @@
 QVector<GridColumn> EntryHistoryWindow::gridColumns()
 {
     return {{QStringLiteral("at"), QStringLiteral("Когда"), 125, Qt::AlignLeft | Qt::AlignVCenter, true, changeTimeText},
-            {QStringLiteral("role"), QStringLiteral("Роль"), 95},
+            {QStringLiteral("role"), QStringLiteral("Роль"), 110},
             {QStringLiteral("os_user"), QStringLiteral("Пользователь"), 95},
             {QStringLiteral("host"), QStringLiteral("Компьютер"), 95},
             {QStringLiteral("action"), QStringLiteral("Действие"), 85},

@@ -109,6 +109,10 @@ const QString kValueNow = QStringLiteral(
     " when 'group' then (select r.s_caption::text from cmn_classifier.item r where r.id = n.ref_id::numeric)"
     " when 'operation' then (select r.vid::text from accounts_dep.oper r where r.id = n.ref_id::int) end");
 
+// Who wrote, as the windows' "Пользователь": the computer's user the program told, or the
+// database login of a writer that told nothing.
+const QString kWriter = QStringLiteral("coalesce(l.os_user, l.login)");
+
 // The history rows that `where` (a condition on l) selects, in `order`, with the captions of the
 // rows they name by id (old_captions, new_captions: jsonb by column), each as it was when the
 // change was made: before the named row's first change logged after it, else as it is now. Set
@@ -118,7 +122,7 @@ QString loggedStatement(const QString& where, const QString& order)
 {
     const QString logged = QStringLiteral("(select * from logged)");
     return QStringLiteral(
-               "with l as (select l.id, l.at, l.login_role, l.os_user, l.host, l.action, l.table_name, l.old_row,"
+               "with l as (select l.id, l.at, l.login_role, %9 as os_user, l.host, l.action, l.table_name, l.old_row,"
                "   l.new_row from tabel.change_log l where %1),"
                " logged as (select table_name, row_key->>'id' from tabel.change_log where table_name in"
                "   ('accounts_dep.person', 'cmn_gds_and_srv.gds_and_srv', 'accounts_dep.vid_oper', 'cmn_classifier.item',"
@@ -145,7 +149,7 @@ QString loggedStatement(const QString& where, const QString& order)
              kValueNow,
              valueBeforeLaterChange(QStringLiteral("'accounts_dep.vid_oper'"), QStringLiteral("'vid'"),
                                     QStringLiteral("v.value"), QStringLiteral("v.log_id")),
-             order);
+             order, kWriter);
 }
 
 // The worker a history row is of: the register's, the works' and the timesheet row's worker, or
@@ -363,7 +367,8 @@ QString HistoryStore::journalStatement(const JournalFilter& filter)
                              " (select r.fio::text from accounts_dep.person r where r.id = w.worker))")
                              .arg(valueBeforeLaterChange(QStringLiteral("'accounts_dep.person'"), QStringLiteral("'fio'"),
                                                          QStringLiteral("w.worker"), QStringLiteral("l.id")));
-    return QStringLiteral("select l.id, extract(epoch from l.at)::float8 as at, l.login_role, l.os_user, l.host,"
+    return QStringLiteral("select l.id, extract(epoch from l.at)::float8 as at, l.login_role, ") + kWriter
+           + QStringLiteral(" as os_user, l.host,"
                           " l.action, l.table_name, l.row_key->>'id' as row, w.worker,"
                           " case when w.worker is not null then coalesce(nullif(trim(%3), '') || ' (' || w.worker || ')',"
                           " w.worker::text) end as worker_name,"
