@@ -14,7 +14,7 @@ namespace {
 bool asksForHelp(const QStringList& arguments)
 {
     return arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h")) ||
-           arguments.value(0) == QLatin1String("help");
+           commandWordOf(arguments) == QLatin1String("help");
 }
 
 using CommandRun = std::function<ExitCode(CommandSession&, const CommandRequest&)>;
@@ -36,15 +36,20 @@ CommandRun runOf(const QString& command)
 
 bool isCommandLine(const QStringList& arguments)
 {
+    // A command word anywhere makes it a command line, whatever comes before it: such a line
+    // never starts the windows (a mistake in it is the command's error, exit code 2).
     static const QStringList words{QStringLiteral("export"), QStringLiteral("report"), QStringLiteral("statement"),
                                    QStringLiteral("check"),  QStringLiteral("help"),   QStringLiteral("--help"),
                                    QStringLiteral("-h")};
-    return !arguments.isEmpty() && words.contains(arguments.first());
+    for (const QString& argument : arguments)
+        if (words.contains(argument))
+            return true;
+    return false;
 }
 
 bool commandNeedsFonts(const QStringList& arguments)
 {
-    const QString command = arguments.value(0);
+    const QString command = commandWordOf(arguments);
     return command == QLatin1String("report") || command == QLatin1String("statement");
 }
 
@@ -69,6 +74,7 @@ QString commandLineHelp()
         "  tabel --version\n"
         "      версия и сборка программы\n"
         "\n"
+        "Параметры можно указывать до и после слова команды; «--» заканчивает параметры.\n"
         "После параметров команды можно указать базу данных и сервер, как при запуске программы;\n"
         "порт, пользователь и пароль берутся из PGPORT, PGUSER и PGPASSWORD.\n"
         "Слово входа: --login СЛОВО или переменная TABEL_LOGIN; права роли те же, что в окнах.\n"

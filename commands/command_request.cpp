@@ -50,10 +50,15 @@ const CommandShape* shapeOf(const QString& command)
 // Splits the arguments into options and positional words; false with `error` on a mistake.
 bool splitArguments(const QStringList& arguments, CommandRequest& request, QStringList& words, QString* error)
 {
+    bool optionsEnded = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
-        if (!arg.startsWith(u'-') || arg == QLatin1String("-")) {
+        if (optionsEnded || !arg.startsWith(u'-') || arg == QLatin1String("-")) {
             words.append(arg);
+            continue;
+        }
+        if (arg == QLatin1String("--")) {
+            optionsEnded = true;
             continue;
         }
         QString name = arg == QLatin1String("-o") ? QStringLiteral("output") : arg.mid(2);
@@ -197,6 +202,21 @@ std::optional<int> CommandRequest::worker() const
     const NumberReading reading =
         readNumber(option(QStringLiteral("worker")), NumberBounds::whole(1, std::numeric_limits<int>::max()));
     return reading ? std::optional<int>(int(reading.units)) : std::nullopt;
+}
+
+QString commandWordOf(const QStringList& arguments)
+{
+    bool optionsEnded = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (optionsEnded || !arg.startsWith(u'-') || arg == QLatin1String("-"))
+            return arg;
+        if (arg == QLatin1String("--"))
+            optionsEnded = true;
+        else if ((arg == QLatin1String("-o") || valuedOptions().contains(arg.mid(2))) && !arg.contains(u'='))
+            ++i;  // its value
+    }
+    return {};
 }
 
 std::optional<CommandRequest> readCommandLine(const QStringList& arguments, QString* error)

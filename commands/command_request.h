@@ -28,4 +28,9 @@ struct CommandRequest {
 // Reads the arguments (without the program's name); on a mistake `error` says what is wrong
 // in one Russian sentence and nothing is returned. Months and dates are those of the program's
 // range (date_range.h); the period's end --to, which it excludes, may be the day after its last.
+// Options may stand before or after the command word and its subject; "--" ends the options
+// (what follows is a word even when it starts with "-").
 std::optional<CommandRequest> readCommandLine(const QStringList& arguments, QString* error);
+// The first word of the arguments that is not an option nor an option's value (the command's
+// word), or empty.
+QString commandWordOf(const QStringList& arguments);

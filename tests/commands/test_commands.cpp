@@ -214,6 +214,12 @@ private slots:
             << QStringList{"report", "products-detailed", "--from", "2024-02-01", "--to", "2024-03-01", "--kind",
                            "blanks", "--login", "tumov"}
             << "" << "" << 3 << "Складу доступен отчет только по готовой продукции.";
+        // Options before the command word: the command runs (and refuses the viewer), no window.
+        QTest::newRow("options first") << QStringList{"--login", "plavik"} + exportMarch << "" << "" << 3
+                                       << "Недостаточно прав для выгрузки табеля.";
+        QTest::newRow("an unknown option first")
+            << QStringList{"--verbose", "check", "--month", "2024-03", "--login", "7391"} << "" << "" << 2
+            << "Неизвестный параметр «--verbose»; список параметров: tabel --help.";
         QTest::newRow("no login word") << exportMarch << "" << "" << 3
                                        << "Не указано слово входа: задайте --login СЛОВО или переменную TABEL_LOGIN.";
         QTest::newRow("wrong login word") << exportMarch + QStringList{"--login", "7392"} << "" << "" << 3
