@@ -13,6 +13,7 @@ struct CommandShape {
     QStringList required;
     QStringList allowed;   // besides the required ones and --login
     QStringList kinds;     // the values of --kind
+    QStringList formats{}; // the values of --format; empty: the command has none
 };
 
 const QList<CommandShape>& shapes()
@@ -26,7 +27,8 @@ const QList<CommandShape>& shapes()
          {QStringLiteral("kind")},
          {QStringLiteral("all"), QStringLiteral("finished"), QStringLiteral("blanks")}},
         {QStringLiteral("statement"), {}, {QStringLiteral("month"), QStringLiteral("output")}, {QStringLiteral("worker")}, {}},
-        {QStringLiteral("check"), {}, {QStringLiteral("month")}, {QStringLiteral("repair")}, {}},
+        {QStringLiteral("check"), {}, {QStringLiteral("month")}, {QStringLiteral("repair"), QStringLiteral("format")}, {},
+         {QStringLiteral("text"), QStringLiteral("csv"), QStringLiteral("json")}},
     };
     return list;
 }
@@ -35,7 +37,7 @@ const QStringList& valuedOptions()
 {
     static const QStringList names{QStringLiteral("month"), QStringLiteral("kind"),   QStringLiteral("from"),
                                    QStringLiteral("to"),    QStringLiteral("worker"), QStringLiteral("output"),
-                                   QStringLiteral("login")};
+                                   QStringLiteral("login"), QStringLiteral("format")};
     return names;
 }
 
@@ -75,6 +77,10 @@ bool splitArguments(const QStringList& arguments, CommandRequest& request, QStri
         }
         if (name == QLatin1String("repair") && !inline_) {
             request.repair = true;
+            continue;
+        }
+        if (name == QLatin1String("quiet") && !inline_) {
+            request.quiet = true;
             continue;
         }
         if (!valuedOptions().contains(name)) {
@@ -131,6 +137,11 @@ bool checkShape(const CommandShape& shape, CommandRequest& request, QStringList 
                      .arg(shape.command, shape.kinds.join(QStringLiteral(", ")));
         return false;
     }
+    if (request.has(QStringLiteral("format")) && !shape.formats.contains(request.option(QStringLiteral("format")))) {
+        *error = QStringLiteral("Параметр --format команды %1 принимает значения: %2.")
+                     .arg(shape.command, shape.formats.join(QStringLiteral(", ")));
+        return false;
+    }
     if (request.repair && !shape.allowed.contains(QStringLiteral("repair"))) {
         *error = QStringLiteral("Параметр --repair относится только к команде check.");
         return false;
@@ -141,7 +152,7 @@ bool checkShape(const CommandShape& shape, CommandRequest& request, QStringList 
 bool checkValues(const CommandRequest& request, QString* error)
 {
     if (request.has(QStringLiteral("month")) && !request.month().isValid()) {
-        *error = QStringLiteral("Месяц задается как ГГГГ-ММ, например 2024-02.");
+        *error = QStringLiteral("Месяц задается как ГГГГ-ММ (например 2024-02), current или previous.");
         return false;
     }
     if (request.has(QStringLiteral("month")) && !dates::inRange(request.month())) {
@@ -187,8 +198,14 @@ bool checkValues(const CommandRequest& request, QString* error)
 
 QDate CommandRequest::month() const
 {
-    const QDate first = QDate::fromString(option(QStringLiteral("month")) + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
-    return first;
+    const QString month = option(QStringLiteral("month"));
+    const QDate today = QDate::currentDate();
+    const QDate thisMonth(today.year(), today.month(), 1);
+    if (month == QLatin1String("current"))
+        return thisMonth;
+    if (month == QLatin1String("previous"))
+        return thisMonth.addMonths(-1);
+    return QDate::fromString(month + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
 }
 
 QDate CommandRequest::from() const { return QDate::fromString(option(QStringLiteral("from")), QStringLiteral("yyyy-MM-dd")); }

@@ -10,13 +10,15 @@
 struct CommandRequest {
     QString command;             // "export", "report", "statement", "check"
     QString subject;             // "timesheet"; the report's name; empty for the others
-    QHash<QString, QString> options;  // by long name: "month", "kind", "from", "to", "worker", "output", "login"
+    QHash<QString, QString> options;  // by long name: "month", "kind", "from", "to", "worker", "output", "login",
+                                      // "format"
     bool repair = false;
+    bool quiet = false;          // --quiet: nothing on stdout or stderr when the command succeeds
     QStringList connection;      // database, server
 
     QString option(const QString& name) const { return options.value(name); }
     bool has(const QString& name) const { return options.contains(name); }
-    // The first day of --month.
+    // The first day of --month: ГГГГ-ММ, "current" (this month) or "previous" (the month before).
     QDate month() const;
     QDate from() const;
     QDate to() const;

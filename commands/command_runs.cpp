@@ -86,7 +86,7 @@ ExitCode exportTimesheetCommand(CommandSession& session, const CommandRequest& r
     ExcelBook book;
     book.startNew();
     {
-        ProgressLine progress(QStringLiteral("Выгрузка табеля"));
+        ProgressLine progress(QStringLiteral("Выгрузка табеля"), request.quiet);
         fillTimesheetBook(session.dataModule().reading.forReading(), book, request.option(QStringLiteral("kind")), TimesheetMonth::of(request.month()),
                           progress);
     }

@@ -117,7 +117,10 @@ std::optional<ExitCode> CommandSession::open(const CommandRequest& request)
     return std::nullopt;
 }
 
-ProgressLine::ProgressLine(QString what) : what_(std::move(what)), terminal_(isatty(STDERR_FILENO) == 1) {}
+ProgressLine::ProgressLine(QString what, bool quiet)
+    : what_(std::move(what)), terminal_(!quiet && isatty(STDERR_FILENO) == 1)
+{
+}
 
 ProgressLine::~ProgressLine()
 {

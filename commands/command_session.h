@@ -43,7 +43,8 @@ private:
 // Progress on stderr ("Выгрузка: 120 из 400"), only when stderr is a terminal.
 class ProgressLine {
 public:
-    explicit ProgressLine(QString what);
+    // Shown on a terminal only, and not with --quiet.
+    ProgressLine(QString what, bool quiet);
     ~ProgressLine();
     void show(int done, int total);
 

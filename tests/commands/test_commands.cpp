@@ -15,6 +15,8 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -231,7 +233,7 @@ private slots:
                                             << "Подключение к БД отсутсвует!!!";
         QTest::newRow("a month that is no month")
             << QStringList{"export", "timesheet", "--month", "2024-13", "--kind", "general", "--login", "7391"} << ""
-            << "" << 2 << "Месяц задается как ГГГГ-ММ, например 2024-02.";
+            << "" << 2 << "Месяц задается как ГГГГ-ММ (например 2024-02), current или previous.";
         QTest::newRow("an unknown kind")
             << QStringList{"export", "timesheet", "--month", "2024-03", "--kind", "overtime", "--login", "7391"} << ""
             << "" << 2
@@ -315,6 +317,29 @@ private slots:
         QCOMPARE(ended.out, line + '\n');
         QCOMPARE(ended.err, QString());
 
+        // For scripts: each differing cell as a JSON object and a CSV line, the same cells.
+        const QVector<CellDifference> found = findMonthDifferences(tdb->db(), {2024, 3, 1});
+        ended = tabel(check + QStringList{"--format", "json"});
+        QCOMPARE(ended.code, 1);
+        const QJsonArray cells = QJsonDocument::fromJson(ended.out.toUtf8()).array();
+        QCOMPARE(cells.size(), found.size());
+        for (int i = 0; i < found.size(); ++i) {
+            const QJsonObject cell = cells[i].toObject();
+            QCOMPARE(cell["worker"].toInt(), found[i].workerId);
+            QCOMPARE(cell["name"].toString(), found[i].workerName);
+            QCOMPARE(cell["shift"].toInt(), found[i].shiftNo);
+            QCOMPARE(cell["day"].toInt(), found[i].day);
+            QCOMPARE(cell["timesheet"].isNull() ? QString() : QString::number(cell["timesheet"].toInt()),
+                     found[i].inTimesheet);
+            QCOMPARE(cell["records"].isNull() ? QString() : QString::number(cell["records"].toInt()),
+                     found[i].fromRecords);
+        }
+        ended = tabel(check + QStringList{"--format", "csv"});
+        const QStringList csv = ended.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(csv.value(0), QStringLiteral("worker,name,shift,kind,night,day,timesheet,records"));
+        QCOMPARE(csv.size(), found.size() + 1);
+        QCOMPARE(tabel(check + QStringList{"--format", "xml"}).code, 2);
+
         tdb->run("insert into tabel.closed_month values (2024, 3, now(), 'бухгалтерия')");
         ended = tabel(check + QStringList{"--repair"});
         QCOMPARE(ended.code, 3);
@@ -323,11 +348,15 @@ private slots:
 
         tdb->run("delete from tabel.closed_month");
         QCOMPARE(tabel({"check", "--month", "2024-03", "--repair", "--login", "plavik"}).code, 3);
-        ended = tabel(check + QStringList{"--repair"});
+        // Quiet for cron: a repair that succeeds says nothing.
+        ended = tabel(check + QStringList{"--repair", "--quiet"});
         QVERIFY2(ended.code == 0, qPrintable(ended.err));
+        QCOMPARE(ended.out + ended.err, QString());
         ended = tabel(check);
         QCOMPARE(ended.code, 0);
         QCOMPARE(ended.out, QString());
+        QCOMPARE(tabel(check + QStringList{"--format", "json"}).out.trimmed(), QStringLiteral("[\n]"));
+        QCOMPARE(tabel({"check", "--month", "previous", "--quiet", "--login", "7391"}).code, 0);
     }
 
     void helpIsRussianAndNeedsNoDatabase()
