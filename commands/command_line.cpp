@@ -5,6 +5,7 @@
 #include "command_session.h"
 #include "db_error.h"
 #include "db_messages.h"
+#include "whole_file.h"
 
 #include <cstdio>
 #include <functional>
@@ -78,6 +79,8 @@ QString commandLineHelp()
         "Параметры можно указывать до и после слова команды; «--» заканчивает параметры.\n"
         "Месяц --month: ГГГГ-ММ, current (текущий) или previous (предыдущий).\n"
         "--quiet: ничего не выводить при успехе (для cron).\n"
+        "Файл результата: .xlsx у export, .pdf у report и statement; файл только для чтения или\n"
+        "чужой не заменяется без --force.\n"
         "После параметров команды можно указать базу данных и сервер, как при запуске программы;\n"
         "порт, пользователь и пароль берутся из PGPORT, PGUSER и PGPASSWORD.\n"
         "Слово входа: --login СЛОВО или переменная TABEL_LOGIN; права роли те же, что в окнах.\n"
@@ -109,11 +112,14 @@ int runCommandLine(const QStringList& arguments, BuildStamp stamp)
         return int(ExitCode::BadArguments);
     }
     if (request->has(QStringLiteral("output"))) {
-        if (const std::optional<QString> fault = outputFolderFault(request->option(QStringLiteral("output")))) {
+        if (const std::optional<QString> fault =
+                outputFault(request->command, request->option(QStringLiteral("output")), request->force)) {
             tellError(*fault);
             return int(ExitCode::BadArguments);
         }
     }
+    // Ctrl+C and SIGTERM leave no temporary file of a result behind.
+    removePartialFilesOnSignals();
     CommandSession session(stamp);
     if (const std::optional<ExitCode> failed = session.open(*request))
         return int(*failed);

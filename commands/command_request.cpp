@@ -83,6 +83,10 @@ bool splitArguments(const QStringList& arguments, CommandRequest& request, QStri
             request.quiet = true;
             continue;
         }
+        if (name == QLatin1String("force") && !inline_) {
+            request.force = true;
+            continue;
+        }
         if (!valuedOptions().contains(name)) {
             *error = QStringLiteral("Неизвестный параметр «%1»; список параметров: tabel --help.").arg(arg);
             return false;

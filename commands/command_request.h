@@ -14,6 +14,7 @@ struct CommandRequest {
                                       // "format"
     bool repair = false;
     bool quiet = false;          // --quiet: nothing on stdout or stderr when the command succeeds
+    bool force = false;          // --force: replace a result file that is read-only or another user's
     QStringList connection;      // database, server
 
     QString option(const QString& name) const { return options.value(name); }

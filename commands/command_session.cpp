@@ -137,6 +137,24 @@ void ProgressLine::show(int done, int total)
     std::fflush(stderr);
 }
 
+std::optional<QString> outputFault(const QString& command, const QString& path, bool force)
+{
+    if (std::optional<QString> folder = outputFolderFault(path))
+        return folder;
+    // What the command writes, by the name's suffix.
+    const QString suffix = command == QLatin1String("export") ? QStringLiteral(".xlsx") : QStringLiteral(".pdf");
+    if (!path.endsWith(suffix, Qt::CaseInsensitive))
+        return QStringLiteral("Команда %1 пишет файл %2: имя файла результата должно оканчиваться на %2.")
+            .arg(command, suffix);
+    // A file the user could not change by hand is not replaced behind his back.
+    const QFileInfo target(path);
+    if (!force && target.exists() && (!target.isWritable() || target.ownerId() != uint(geteuid())))
+        return QStringLiteral("Файл %1 только для чтения или принадлежит другому пользователю; "
+                              "чтобы заменить его, добавьте --force.")
+            .arg(QDir::toNativeSeparators(target.absoluteFilePath()));
+    return std::nullopt;
+}
+
 std::optional<QString> outputFolderFault(const QString& path)
 {
     const QFileInfo folder(QFileInfo(path).absolutePath());

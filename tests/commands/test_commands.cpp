@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 #ifndef TABEL_EXECUTABLE
 #error TABEL_EXECUTABLE must name the program
@@ -267,7 +268,10 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, sentence);
         QTemporaryDir folder;
-        const QString path = folder.filePath("out.file");
+        // The suffix of what the command writes.
+        const bool pdf = arguments.contains("report") || arguments.contains("statement");
+        const QString name = pdf ? "out.pdf" : "out.xlsx";
+        const QString path = folder.filePath(name);
         QFile before(path);
         QVERIFY(before.open(QIODevice::WriteOnly) && before.write("before") == 6);
         before.close();
@@ -283,7 +287,52 @@ private slots:
         QFile after(path);
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), QByteArray("before"));
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.file"});
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    }
+
+    // The result file: the suffix of what is written; a file of another user replaced only with
+    // --force, keeping its permissions; a name near the system's limit; nothing else left behind.
+    void resultFileRules()
+    {
+        QTemporaryDir folder;
+        const QStringList exportMarch{"export", "timesheet", "--month", "2024-03", "--kind", "general", "--login", "7391"};
+        Ended ended = tabel(exportMarch + QStringList{"-o", folder.filePath("march.pdf")});
+        QCOMPARE(ended.code, 2);
+        QCOMPARE(ended.err, QStringLiteral("Команда export пишет файл .xlsx: имя файла результата должно оканчиваться "
+                                           "на .xlsx.\n"));
+        ended = tabel({"statement", "--month", "2024-03", "--login", "7391", "-o", folder.filePath("march.xlsx")});
+        QCOMPARE(ended.code, 2);
+
+        // Another user's file (the tests may run as root, who may write any file).
+        const QString path = folder.filePath("march.xlsx");
+        QFile before(path);
+        QVERIFY(before.open(QIODevice::WriteOnly) && before.write("before") == 6);
+        before.close();
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        if (geteuid() == 0)
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        else
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+        ended = tabel(exportMarch + QStringList{"-o", path});
+        QCOMPARE(ended.code, 2);
+        QVERIFY2(ended.err.contains("добавьте --force"), qPrintable(ended.err));
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("before"));
+        kept.close();
+        if (geteuid() == 0) {
+            ended = tabel(exportMarch + QStringList{"--force", "-o", path});
+            QVERIFY2(ended.code == 0, qPrintable(ended.err));
+            QVERIFY(!cellsOf(path).isEmpty());
+            QCOMPARE(QFile::permissions(path) & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther),
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        }
+
+        // A name of 245 bytes (the limit is 255): the temporary name beside it is a short one.
+        const QString longName = folder.filePath(QString(240, u'x') + ".xlsx");
+        ended = tabel(exportMarch + QStringList{"-o", longName});
+        QVERIFY2(ended.code == 0, qPrintable(ended.err));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 
     // The statements of the month, and of one worker, as the timesheet's "Листки всем" writes them.
