@@ -1,5 +1,6 @@
 #include "command_request.h"
 
+#include "database.h"
 #include "date_range.h"
 #include "number_text.h"
 
@@ -107,6 +108,26 @@ bool splitArguments(const QStringList& arguments, CommandRequest& request, QStri
     return true;
 }
 
+// The database and the server a command connects to: the words after it, else PGDATABASE and
+// PGHOST (each filling in what the words leave out); a database whose server is named nowhere is
+// refused, never run against the local default instead.
+bool connectionOf(const QStringList& words, QStringList& connection, QString* error)
+{
+    const QString database = words.value(0, qEnvironmentVariable("PGDATABASE"));
+    const QString server = words.value(1, qEnvironmentVariable("PGHOST"));
+    if (database.isEmpty() && server.isEmpty()) {
+        connection.clear();  // the program's own default, as the windows use it
+        return true;
+    }
+    if (server.isEmpty()) {
+        *error = QStringLiteral("Для базы данных «%1» не указан сервер: укажите его после базы данных или в PGHOST.")
+                     .arg(database);
+        return false;
+    }
+    connection = {database.isEmpty() ? ConnectionSettings().database : database, server};
+    return true;
+}
+
 bool checkShape(const CommandShape& shape, CommandRequest& request, QStringList words, QString* error)
 {
     if (!shape.subjects.isEmpty()) {
@@ -121,7 +142,8 @@ bool checkShape(const CommandShape& shape, CommandRequest& request, QStringList 
         *error = QStringLiteral("Лишний аргумент «%1»: после команды идут только база данных и сервер.").arg(words[2]);
         return false;
     }
-    request.connection = words;
+    if (!connectionOf(words, request.connection, error))
+        return false;
     for (const QString& name : shape.required) {
         if (!request.has(name)) {
             *error = name == QLatin1String("output")

@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <optional>
 #include <unistd.h>
 
 #ifndef TABEL_EXECUTABLE
@@ -80,7 +81,10 @@ class CommandsTest : public FixtureTest {
             QVERIFY(rebuildMonth(tdb->db(), rows, {3, 2024}));
     }
 
-    Ended tabel(const QStringList& arguments, const QHash<QString, QString>& environment = {})
+    // Runs the program with `arguments`, then the test database and its server unless
+    // `connection` says otherwise.
+    Ended tabel(const QStringList& arguments, const QHash<QString, QString>& environment = {},
+                const std::optional<QStringList>& connection = std::nullopt)
     {
         QProcess program;
         QProcessEnvironment env = tdb->programEnvironment();
@@ -90,7 +94,7 @@ class CommandsTest : public FixtureTest {
             env.insert(it.key(), it.value());
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(TABEL_EXECUTABLE),
-                      arguments + QStringList{tdb->settings().database, tdb->settings().host});
+                      arguments + connection.value_or(QStringList{tdb->settings().database, tdb->settings().host}));
         if (!program.waitForFinished(120000)) {
             program.kill();
             program.waitForFinished();
@@ -406,6 +410,22 @@ private slots:
         QCOMPARE(ended.out, QString());
         QCOMPARE(tabel(check + QStringList{"--format", "json"}).out.trimmed(), QStringLiteral("[\n]"));
         QCOMPARE(tabel({"check", "--month", "previous", "--quiet", "--login", "7391"}).code, 0);
+    }
+
+    // A database without its server is refused, not run against the local default; PGDATABASE
+    // and PGHOST name them where the command line does not.
+    void connectionFromArgumentsOrEnvironment()
+    {
+        const QStringList check{"check", "--month", "2024-03", "--login", "7391"};
+        Ended ended = tabel(check, {{"PGHOST", ""}, {"PGDATABASE", ""}}, QStringList{tdb->settings().database});
+        QCOMPARE(ended.code, 2);
+        QCOMPARE(ended.err, QStringLiteral("Для базы данных «%1» не указан сервер: укажите его после базы данных или в "
+                                           "PGHOST.\n")
+                                .arg(tdb->settings().database));
+        ended = tabel(check, {{"PGHOST", tdb->settings().host}}, QStringList{tdb->settings().database});
+        QVERIFY2(ended.code == 0, qPrintable(ended.err));
+        ended = tabel(check, {{"PGHOST", tdb->settings().host}, {"PGDATABASE", tdb->settings().database}}, QStringList{});
+        QVERIFY2(ended.code == 0, qPrintable(ended.err));
     }
 
     void helpIsRussianAndNeedsNoDatabase()
