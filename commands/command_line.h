@@ -8,7 +8,7 @@
 #include <QStringList>
 
 // The exit codes, as `tabel --help` and the README list them.
-enum class ExitCode { Done = 0, Differences = 1, BadArguments = 2, Refused = 3, DatabaseFailed = 4 };
+enum class ExitCode { Done = 0, Differences = 1, BadArguments = 2, Refused = 3, DatabaseFailed = 4, NoData = 5 };
 
 // True when the arguments (without the program's name) name a command or ask for the help;
 // the desktop program starts otherwise.

@@ -29,8 +29,9 @@ std::optional<TimesheetMode> timesheetMode(const QString& kind)
     return std::nullopt;  // "shifts"
 }
 
-// Fills the book with the month's timesheet of `kind` the way the windows' "Excel" does.
-void fillTimesheetBook(Database& db, ExcelBook& book, const QString& kind, TimesheetMonth month, ProgressLine& progress)
+// Fills the book with the month's timesheet of `kind` the way the windows' "Excel" does; returns
+// the number of its rows (0: the month has none, and the book is left as it is).
+int fillTimesheetBook(Database& db, ExcelBook& book, const QString& kind, TimesheetMonth month, ProgressLine& progress)
 {
     const QString heading = month.heading();
     if (const std::optional<TimesheetMode> mode = timesheetMode(kind)) {
@@ -38,15 +39,24 @@ void fillTimesheetBook(Database& db, ExcelBook& book, const QString& kind, Times
         TimesheetStore::setMonth(rows, *mode, month);
         rows.open();
         const int count = rows.recordCount();
-        TimesheetStore::exportTimesheet(book, rows, *mode, heading, [&](int written) { progress.show(written, count); });
-        return;
+        if (count > 0)
+            TimesheetStore::exportTimesheet(book, rows, *mode, heading, [&](int written) { progress.show(written, count); });
+        return count;
     }
     ByShiftPrint print(db);
     Dataset& rows = print.query();
     print.setMonth(month);
     rows.open();
     const int count = rows.recordCount();
-    ByShiftPrint::exportTo(book, rows, heading, [&](int written) { progress.show(written, count); });
+    if (count > 0)
+        ByShiftPrint::exportTo(book, rows, heading, [&](int written) { progress.show(written, count); });
+    return count;
+}
+
+ExitCode noData(const QString& sentence)
+{
+    tellError(sentence);
+    return ExitCode::NoData;
 }
 
 std::unique_ptr<PeriodReport> makeReport(Database& db, const QString& subject)
@@ -87,8 +97,14 @@ ExitCode exportTimesheetCommand(CommandSession& session, const CommandRequest& r
     book.startNew();
     {
         ProgressLine progress(QStringLiteral("Выгрузка табеля"), request.quiet);
-        fillTimesheetBook(session.dataModule().reading.forReading(), book, request.option(QStringLiteral("kind")), TimesheetMonth::of(request.month()),
-                          progress);
+        const TimesheetMonth month = TimesheetMonth::of(request.month());
+        if (fillTimesheetBook(session.dataModule().reading.forReading(), book, request.option(QStringLiteral("kind")),
+                              month, progress)
+            == 0) {
+            book.discard();
+            return noData(QStringLiteral("В табеле за %1 нет ни одной строки: файл не записан.")
+                              .arg(month.first().toString(QStringLiteral("MM.yyyy"))));
+        }
     }
     const QString output = request.option(QStringLiteral("output"));
     QString why;
@@ -113,10 +129,16 @@ ExitCode reportCommand(CommandSession& session, const CommandRequest& request)
     }
     const std::unique_ptr<PeriodReport> report = makeReport(session.dataModule().reading.forReading(), subject);
     const QString output = request.option(QStringLiteral("output"));
-    bool written = false;
+    bool written = false, empty = false;
     QString why;
     report->runInto(request.from(), request.to(), productKindFilter(kind), [&](report::BandReport& layout) {
-        written = writeWhole(output, [&](const QString& part) { return layout.savePdf(part, &why); });
+        empty = layout.dataset()->recordCount() == 0;
+        if (!empty)
+            written = writeWhole(output, [&](const QString& part) { return layout.savePdf(part, &why); });
     });
+    if (empty)
+        return noData(QStringLiteral("За период с %1 по %2 в отчете нет ни одной строки: файл не записан.")
+                          .arg(request.from().toString(QStringLiteral("dd.MM.yyyy")),
+                               request.to().addDays(-1).toString(QStringLiteral("dd.MM.yyyy"))));
     return written ? ExitCode::Done : cannotWrite(output, why);
 }

@@ -59,6 +59,11 @@ ExitCode statementCommand(CommandSession& session, const CommandRequest& request
     if (session.role() != Role::FullRights)
         return refuseWith(QStringLiteral("Недостаточно прав для расчетных листков."));
     const std::optional<int> worker = request.worker();
+    if (!hasPayStatements(session.dataModule().reading.forReading(), request.month(), worker)) {
+        tellError(worker ? QStringLiteral("Работник не найден в табеле месяца: файл не записан.")
+                         : QStringLiteral("В табеле месяца нет ни одного работника: файл не записан."));
+        return ExitCode::NoData;
+    }
     ProgressLine progress(QStringLiteral("Расчетные листки"), request.quiet);
     // The statements' own writing is whole or nothing (a temporary file renamed at the end).
     const Outcome written = writePayStatements(session.dataModule().reading.forReading(), request.month(), worker,
@@ -67,8 +72,7 @@ ExitCode statementCommand(CommandSession& session, const CommandRequest& request
                                                    return true;
                                                });
     if (!written) {
-        // Nothing to write (no such worker, nobody in the month's timesheet) or a file that could
-        // not be written: the arguments ask for what cannot be.
+        // A file that could not be written.
         tellError(written.refusal());
         return ExitCode::BadArguments;
     }

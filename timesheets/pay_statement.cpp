@@ -271,6 +271,11 @@ BandReport& PayStatements::statementOf(int index)
     return *report_;
 }
 
+bool hasPayStatements(Database& db, QDate month, std::optional<int> workerId)
+{
+    return PayStatements(db, month, workerId).workerCount() > 0;
+}
+
 Outcome writePayStatements(Database& db, QDate month, std::optional<int> workerId, const QString& path,
                            const std::function<bool(int done, int total)>& progress)
 {

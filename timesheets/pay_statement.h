@@ -43,6 +43,9 @@ private:
     std::unique_ptr<report::BandReport> report_;
 };
 
+// Whether the month has a statement to write: the worker, or anybody, in its timesheet.
+bool hasPayStatements(Database& db, QDate month, std::optional<int> workerId);
+
 // Writes the statements of the month (every worker of the month's timesheet in its order, or
 // one worker), each worker from a new page, into one PDF at `path` (".pdf" added when missing).
 // The file is written whole or not at all: into a temporary file renamed at the end, replacing

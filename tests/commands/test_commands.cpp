@@ -221,6 +221,16 @@ private slots:
             << QStringList{"report", "products-detailed", "--from", "2024-02-01", "--to", "2024-03-01", "--kind",
                            "blanks", "--login", "tumov"}
             << "" << "" << 3 << "Складу доступен отчет только по готовой продукции.";
+        // A month or a period without data: the same for every command, a sentence and no file.
+        QTest::newRow("export, a month without rows")
+            << QStringList{"export", "timesheet", "--month", "2023-03", "--kind", "general", "--login", "7391"} << ""
+            << "" << 5 << "В табеле за 03.2023 нет ни одной строки: файл не записан.";
+        QTest::newRow("report, a period without rows")
+            << QStringList{"report", "products", "--from", "2023-03-01", "--to", "2023-04-01", "--login", "7391"} << ""
+            << "" << 5 << "За период с 01.03.2023 по 31.03.2023 в отчете нет ни одной строки: файл не записан.";
+        QTest::newRow("statement, a month without workers")
+            << QStringList{"statement", "--month", "2023-03", "--login", "7391"} << "" << "" << 5
+            << "В табеле месяца нет ни одного работника: файл не записан.";
         // Options before the command word: the command runs (and refuses the viewer), no window.
         QTest::newRow("options first") << QStringList{"--login", "plavik"} + exportMarch << "" << "" << 3
                                        << "Недостаточно прав для выгрузки табеля.";
