@@ -30,6 +30,10 @@ CommandRun runOf(const QString& command)
         return statementCommand;
     if (command == QLatin1String("check"))
         return checkCommand;
+    if (command == QLatin1String("close"))
+        return closeMonthCommand;
+    if (command == QLatin1String("open"))
+        return openMonthCommand;
     return {};
 }
 
@@ -40,8 +44,8 @@ bool isCommandLine(const QStringList& arguments)
     // A command word anywhere makes it a command line, whatever comes before it: such a line
     // never starts the windows (a mistake in it is the command's error, exit code 2).
     static const QStringList words{QStringLiteral("export"), QStringLiteral("report"), QStringLiteral("statement"),
-                                   QStringLiteral("check"),  QStringLiteral("help"),   QStringLiteral("--help"),
-                                   QStringLiteral("-h")};
+                                   QStringLiteral("check"),  QStringLiteral("close"),  QStringLiteral("open"),
+                                   QStringLiteral("help"),   QStringLiteral("--help"), QStringLiteral("-h")};
     for (const QString& argument : arguments)
         if (words.contains(argument))
             return true;
@@ -73,6 +77,10 @@ QString commandLineHelp()
         "  tabel check --month ГГГГ-ММ [--repair] [--format text|csv|json]\n"
         "      сверка табеля месяца с записями; --repair исправляет расхождения;\n"
         "      csv и json: по записи на ячейку (worker, name, shift, kind, night, day, timesheet, records)\n"
+        "  tabel close --month ГГГГ-ММ\n"
+        "      закрыть месяц для изменений (полные права)\n"
+        "  tabel open --month ГГГГ-ММ --reason \"ПРИЧИНА\"\n"
+        "      открыть закрытый месяц; причина остается в истории изменений\n"
         "  tabel --version\n"
         "      версия и сборка программы\n"
         "\n"

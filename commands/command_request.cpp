@@ -30,6 +30,8 @@ const QList<CommandShape>& shapes()
         {QStringLiteral("statement"), {}, {QStringLiteral("month"), QStringLiteral("output")}, {QStringLiteral("worker")}, {}},
         {QStringLiteral("check"), {}, {QStringLiteral("month")}, {QStringLiteral("repair"), QStringLiteral("format")}, {},
          {QStringLiteral("text"), QStringLiteral("csv"), QStringLiteral("json")}},
+        {QStringLiteral("close"), {}, {QStringLiteral("month")}, {}, {}},
+        {QStringLiteral("open"), {}, {QStringLiteral("month"), QStringLiteral("reason")}, {}, {}},
     };
     return list;
 }
@@ -38,7 +40,7 @@ const QStringList& valuedOptions()
 {
     static const QStringList names{QStringLiteral("month"), QStringLiteral("kind"),   QStringLiteral("from"),
                                    QStringLiteral("to"),    QStringLiteral("worker"), QStringLiteral("output"),
-                                   QStringLiteral("login"), QStringLiteral("format")};
+                                   QStringLiteral("login"), QStringLiteral("format"), QStringLiteral("reason")};
     return names;
 }
 

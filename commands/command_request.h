@@ -8,10 +8,10 @@
 #include <optional>
 
 struct CommandRequest {
-    QString command;             // "export", "report", "statement", "check"
+    QString command;             // "export", "report", "statement", "check", "close", "open"
     QString subject;             // "timesheet"; the report's name; empty for the others
     QHash<QString, QString> options;  // by long name: "month", "kind", "from", "to", "worker", "output", "login",
-                                      // "format"
+                                      // "format", "reason"
     bool repair = false;
     bool quiet = false;          // --quiet: nothing on stdout or stderr when the command succeeds
     bool force = false;          // --force: replace a result file that is read-only or another user's

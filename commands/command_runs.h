@@ -14,3 +14,7 @@ ExitCode reportCommand(CommandSession& session, const CommandRequest& request);
 ExitCode statementCommand(CommandSession& session, const CommandRequest& request);
 // tabel check: the month's timesheet against its records; the differences on stdout, or repaired.
 ExitCode checkCommand(CommandSession& session, const CommandRequest& request);
+// tabel close / tabel open: a month closed for changes, or opened again with a reason, as the
+// timesheet windows' "Закрыть месяц" and "Открыть месяц" do it.
+ExitCode closeMonthCommand(CommandSession& session, const CommandRequest& request);
+ExitCode openMonthCommand(CommandSession& session, const CommandRequest& request);

@@ -3,6 +3,7 @@
 #include "command_session.h"
 #include "data_module.h"
 #include "month_check.h"
+#include "month_close_store.h"
 #include "pay_statement.h"
 
 #include <QJsonArray>
@@ -105,4 +106,17 @@ ExitCode checkCommand(CommandSession& session, const CommandRequest& request)
     if (!repaired && request.quiet)
         list();
     return repaired ? ExitCode::Done : refuseWith(repaired.refusal());
+}
+
+ExitCode closeMonthCommand(CommandSession& session, const CommandRequest& request)
+{
+    const Outcome closed = MonthCloseStore(session.db()).close(TimesheetMonth::of(request.month()));
+    return closed ? ExitCode::Done : refuseWith(closed.refusal());
+}
+
+ExitCode openMonthCommand(CommandSession& session, const CommandRequest& request)
+{
+    const Outcome opened =
+        MonthCloseStore(session.db()).open(TimesheetMonth::of(request.month()), request.option(QStringLiteral("reason")));
+    return opened ? ExitCode::Done : refuseWith(opened.refusal());
 }

@@ -422,6 +422,28 @@ private slots:
         QCOMPARE(tabel({"check", "--month", "previous", "--quiet", "--login", "7391"}).code, 0);
     }
 
+    // Closing and opening a month from a script, with the windows' refusals and the history.
+    void closeAndOpenAMonth()
+    {
+        const QStringList march{"--month", "2024-03", "--login", "7391"};
+        tdb->run("update accounts_dep.h_tabel set d5 = 3 where smena = 1 and d5 is not null");
+        QCOMPARE(tabel(QStringList{"close", "--month", "2024-03", "--login", "plavik"}).err,
+                 QStringLiteral("Недостаточно прав для закрытия и открытия месяцев.\n"));
+        Ended ended = tabel(QStringList{"close"} + march);
+        QVERIFY2(ended.code == 0, qPrintable(ended.err));
+        ended = tabel(QStringList{"close"} + march);
+        QCOMPARE(ended.code, 3);
+        QCOMPARE(ended.err, QStringLiteral("Месяц 03.2024 уже закрыт.\n"));
+        QCOMPARE(tabel(QStringList{"check", "--repair"} + march).code, 3);
+        QCOMPARE(tabel(QStringList{"open"} + march).code, 2);
+        ended = tabel(QStringList{"open", "--reason", "Ошибка в часах"} + march);
+        QVERIFY2(ended.code == 0, qPrintable(ended.err));
+        QCOMPARE(tdb->value("select string_agg(action || ' ' || command || ' ' || coalesce(new_row->>'reason', ''), "
+                            "'; ' order by id) from tabel.change_log where table_name = 'tabel.closed_month'")
+                     .toString(),
+                 QStringLiteral("close Закрыть месяц 03.2024 ; open Открыть месяц 03.2024 Ошибка в часах"));
+    }
+
     // A database without its server is refused, not run against the local default; PGDATABASE
     // and PGHOST name them where the command line does not.
     void connectionFromArgumentsOrEnvironment()
