@@ -101,7 +101,19 @@ QString commandLineHelp()
         "  2  неверные аргументы или файл результата не записать\n"
         "  3  отказано: слово входа, права роли, закрытый месяц, устаревшая сборка\n"
         "  4  база данных недоступна или вернула ошибку\n"
-        "  5  за месяц или период нет данных: файл не записан\n");
+        "  5  за месяц или период нет данных: файл не записан\n"
+        "  6  окна программы не запустить: нет экрана (DISPLAY, WAYLAND_DISPLAY)\n");
+}
+
+QString missingDisplay()
+{
+#if defined(Q_OS_LINUX)
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return QStringLiteral("Окна программы не запустить: нет экрана (не заданы DISPLAY и WAYLAND_DISPLAY). "
+                              "Без экрана работают команды: tabel --help.");
+#endif
+    return {};
 }
 
 int runCommandLine(const QStringList& arguments, BuildStamp stamp)

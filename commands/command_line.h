@@ -8,7 +8,11 @@
 #include <QStringList>
 
 // The exit codes, as `tabel --help` and the README list them.
-enum class ExitCode { Done = 0, Differences = 1, BadArguments = 2, Refused = 3, DatabaseFailed = 4, NoData = 5 };
+enum class ExitCode { Done = 0, Differences = 1, BadArguments = 2, Refused = 3, DatabaseFailed = 4, NoData = 5, NoDisplay = 6 };
+
+// Why the windows cannot start here (no display for Qt to use), or empty; the program then says it
+// and ends with ExitCode::NoDisplay instead of Qt's abort.
+QString missingDisplay();
 
 // True when the arguments (without the program's name) name a command or ask for the help;
 // the desktop program starts otherwise.

@@ -44,6 +44,10 @@ int main(int argc, char** argv)
         std::fflush(stderr);
         std::_Exit(code);
     }
+    if (const QString why = missingDisplay(); !why.isEmpty()) {
+        std::fprintf(stderr, "%s\n", why.toUtf8().constData());
+        return int(ExitCode::NoDisplay);
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Табель"));
     useRussian();

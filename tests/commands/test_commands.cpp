@@ -460,6 +460,14 @@ private slots:
         QVERIFY2(ended.code == 0, qPrintable(ended.err));
     }
 
+    // Without a display the windows do not start: one sentence and code 6, not Qt's abort.
+    void windowsWithoutADisplay()
+    {
+        const Ended ended = tabel({}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
+        QCOMPARE(ended.code, 6);
+        QVERIFY2(ended.err.startsWith("Окна программы не запустить: нет экрана"), qPrintable(ended.err));
+    }
+
     void helpIsRussianAndNeedsNoDatabase()
     {
         const Ended ended = tabel({"--help"}, {{"PGPORT", "1"}});
