@@ -18,6 +18,42 @@ bool asksForHelp(const QStringList& arguments)
            commandWordOf(arguments) == QLatin1String("help");
 }
 
+// The command the help is asked about: "tabel help check", "tabel check --help"; empty for all.
+QString commandAskedAbout(const QStringList& arguments)
+{
+    QStringList words;
+    for (const QString& argument : arguments)
+        if (!argument.startsWith(u'-'))
+            words << argument;
+    if (words.value(0) == QLatin1String("help"))
+        words.removeFirst();
+    return words.value(0);
+}
+
+// The help of one command: its lines of the whole help, then the options of every command and
+// the exit codes; the whole help for an empty or unknown command.
+QString helpOf(const QString& command)
+{
+    const QString all = commandLineHelp();
+    if (command.isEmpty())
+        return all;
+    const QStringList lines = all.split(u'\n');
+    QStringList own;
+    bool inside = false;
+    for (const QString& line : lines) {
+        if (line.startsWith(QStringLiteral("  tabel ")))
+            inside = line.startsWith(QStringLiteral("  tabel %1 ").arg(command)) || line == QStringLiteral("  tabel ") + command;
+        else if (!line.startsWith(QStringLiteral("      ")) && !line.startsWith(QStringLiteral("               ")))
+            inside = false;
+        if (inside)
+            own << line;
+    }
+    if (own.isEmpty())
+        return all;
+    const qsizetype common = all.indexOf(QStringLiteral("Параметры можно указывать"));
+    return own.join(u'\n') + QStringLiteral("\n\n") + all.mid(common);
+}
+
 using CommandRun = std::function<ExitCode(CommandSession&, const CommandRequest&)>;
 
 CommandRun runOf(const QString& command)
@@ -94,6 +130,9 @@ QString commandLineHelp()
         "в командной строке — из PGDATABASE и PGHOST.\n"
         "Слово входа: --login СЛОВО или переменная TABEL_LOGIN; права роли те же, что в окнах.\n"
         "Файл результата пишется целиком или не пишется вовсе.\n"
+        "Журнал команд: ~/.cache/tabel/commands.log ($XDG_CACHE_HOME/tabel/); TABEL_LOG=stderr — в stderr.\n"
+        "TABEL_REPORT_SERVER=СЕРВЕР[:ПОРТ]: отчеты, табели, листки и сверка читаются с резервного сервера.\n"
+        "Справка по одной команде: tabel help КОМАНДА.\n"
         "\n"
         "Коды завершения:\n"
         "  0  готово\n"
@@ -119,7 +158,7 @@ QString missingDisplay()
 int runCommandLine(const QStringList& arguments, BuildStamp stamp)
 {
     if (asksForHelp(arguments)) {
-        std::fputs(commandLineHelp().toUtf8().constData(), stdout);
+        std::fputs(helpOf(commandAskedAbout(arguments)).toUtf8().constData(), stdout);
         return int(ExitCode::Done);
     }
     QString error;

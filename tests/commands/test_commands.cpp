@@ -474,6 +474,14 @@ private slots:
         QCOMPARE(ended.code, 0);
         for (const char* line : {"tabel export timesheet", "tabel report", "tabel statement", "tabel check", "Коды завершения"})
             QVERIFY2(ended.out.contains(QString::fromUtf8(line)), line);
+        // One command's help: its own lines, the common options and the exit codes.
+        for (const QStringList& asked : {QStringList{"help", "check"}, QStringList{"check", "--help"}}) {
+            const Ended one = tabel(asked, {{"PGPORT", "1"}});
+            QCOMPARE(one.code, 0);
+            QVERIFY2(one.out.startsWith("  tabel check --month"), qPrintable(one.out));
+            QVERIFY(!one.out.contains("tabel report"));
+            QVERIFY(one.out.contains("Коды завершения"));
+        }
     }
 };
 
