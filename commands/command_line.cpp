@@ -70,6 +70,8 @@ CommandRun runOf(const QString& command)
         return closeMonthCommand;
     if (command == QLatin1String("open"))
         return openMonthCommand;
+    if (command == QLatin1String("history"))
+        return historyCommand;
     return {};
 }
 
@@ -81,7 +83,8 @@ bool isCommandLine(const QStringList& arguments)
     // never starts the windows (a mistake in it is the command's error, exit code 2).
     static const QStringList words{QStringLiteral("export"), QStringLiteral("report"), QStringLiteral("statement"),
                                    QStringLiteral("check"),  QStringLiteral("close"),  QStringLiteral("open"),
-                                   QStringLiteral("help"),   QStringLiteral("--help"), QStringLiteral("-h")};
+                                   QStringLiteral("history"), QStringLiteral("help"),  QStringLiteral("--help"),
+                                   QStringLiteral("-h")};
     for (const QString& argument : arguments)
         if (words.contains(argument))
             return true;
@@ -117,6 +120,8 @@ QString commandLineHelp()
         "      закрыть месяц для изменений (полные права)\n"
         "  tabel open --month ГГГГ-ММ --reason \"ПРИЧИНА\"\n"
         "      открыть закрытый месяц; причина остается в истории изменений\n"
+        "  tabel history --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД [--worker НОМЕР] [--format csv|json|xlsx] -o ФАЙЛ\n"
+        "      журнал изменений за период в файл (формат — по --format или по расширению файла)\n"
         "  tabel --version\n"
         "      версия и сборка программы\n"
         "\n"
@@ -173,8 +178,11 @@ int runCommandLine(const QStringList& arguments, BuildStamp stamp)
         return int(ExitCode::BadArguments);
     }
     if (request->has(QStringLiteral("output"))) {
+        const QString suffix = request->command == QLatin1String("export")    ? QStringLiteral(".xlsx")
+                               : request->command == QLatin1String("history") ? u'.' + historyFormatOf(*request)
+                                                                               : QStringLiteral(".pdf");
         if (const std::optional<QString> fault =
-                outputFault(request->command, request->option(QStringLiteral("output")), request->force)) {
+                outputFault(request->command, request->option(QStringLiteral("output")), suffix, request->force)) {
             tellError(*fault);
             return int(ExitCode::BadArguments);
         }

@@ -31,6 +31,9 @@ const QList<CommandShape>& shapes()
         {QStringLiteral("check"), {}, {QStringLiteral("month")}, {QStringLiteral("repair"), QStringLiteral("format")}, {},
          {QStringLiteral("text"), QStringLiteral("csv"), QStringLiteral("json")}},
         {QStringLiteral("close"), {}, {QStringLiteral("month")}, {}, {}},
+        {QStringLiteral("history"), {}, {QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("output")},
+         {QStringLiteral("worker"), QStringLiteral("format")}, {},
+         {QStringLiteral("csv"), QStringLiteral("json"), QStringLiteral("xlsx")}},
         {QStringLiteral("open"), {}, {QStringLiteral("month"), QStringLiteral("reason")}, {}, {}},
     };
     return list;

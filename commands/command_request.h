@@ -8,7 +8,7 @@
 #include <optional>
 
 struct CommandRequest {
-    QString command;             // "export", "report", "statement", "check", "close", "open"
+    QString command;             // "export", "report", "statement", "check", "close", "open", "history"
     QString subject;             // "timesheet"; the report's name; empty for the others
     QHash<QString, QString> options;  // by long name: "month", "kind", "from", "to", "worker", "output", "login",
                                       // "format", "reason"

@@ -18,3 +18,8 @@ ExitCode checkCommand(CommandSession& session, const CommandRequest& request);
 // timesheet windows' "Закрыть месяц" and "Открыть месяц" do it.
 ExitCode closeMonthCommand(CommandSession& session, const CommandRequest& request);
 ExitCode openMonthCommand(CommandSession& session, const CommandRequest& request);
+// tabel history: the changes of a period ("Журнал изменений", names beside ids) into a CSV, JSON
+// or .xlsx file, by --format or the file's suffix.
+ExitCode historyCommand(CommandSession& session, const CommandRequest& request);
+// The format of the history's file: --format, else the suffix of -o.
+QString historyFormatOf(const CommandRequest& request);

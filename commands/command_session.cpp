@@ -137,12 +137,13 @@ void ProgressLine::show(int done, int total)
     std::fflush(stderr);
 }
 
-std::optional<QString> outputFault(const QString& command, const QString& path, bool force)
+std::optional<QString> outputFault(const QString& command, const QString& path, const QString& suffix, bool force)
 {
     if (std::optional<QString> folder = outputFolderFault(path))
         return folder;
-    // What the command writes, by the name's suffix.
-    const QString suffix = command == QLatin1String("export") ? QStringLiteral(".xlsx") : QStringLiteral(".pdf");
+    if (suffix == QLatin1String(".") || !QStringList{".xlsx", ".pdf", ".csv", ".json"}.contains(suffix))
+        return QStringLiteral("Команда %1 пишет файл .csv, .json или .xlsx: укажите --format или такое расширение файла.")
+            .arg(command);
     if (!path.endsWith(suffix, Qt::CaseInsensitive))
         return QStringLiteral("Команда %1 пишет файл %2: имя файла результата должно оканчиваться на %2.")
             .arg(command, suffix);

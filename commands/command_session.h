@@ -57,6 +57,6 @@ private:
 // Whether the folder of `path` exists and can be written; a sentence saying why not.
 std::optional<QString> outputFolderFault(const QString& path);
 // Whether `command` may write its result to `path`: the folder (outputFolderFault), the suffix of
-// what it writes (.xlsx for export, .pdf for report and statement), and, unless `force`, an
-// existing file that is read-only or another user's; a sentence saying why not.
-std::optional<QString> outputFault(const QString& command, const QString& path, bool force);
+// what it writes (`suffix`: ".xlsx", ".pdf", ".csv", ".json"), and, unless `force`, an existing
+// file that is read-only or another user's; a sentence saying why not.
+std::optional<QString> outputFault(const QString& command, const QString& path, const QString& suffix, bool force);

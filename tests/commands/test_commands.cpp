@@ -444,6 +444,40 @@ private slots:
                  QStringLiteral("close Закрыть месяц 03.2024 ; open Открыть месяц 03.2024 Ошибка в часах"));
     }
 
+    // The journal of a period as a file: the same changes as the history holds, names beside ids;
+    // the journal's roles; a period without changes.
+    void historyAsAFile()
+    {
+        QTemporaryDir folder;
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const QString tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate);
+        const QStringList period{"history", "--from", today, "--to", tomorrow};
+        Ended ended = tabel(period + QStringList{"--login", "plavik", "-o", folder.filePath("today.json")});
+        QVERIFY2(ended.code == 0, qPrintable(ended.err));
+        // The fixture's writes, and the build record the command wrote before it read.
+        const int logged = tdb->count("select count(*) from tabel.change_log where at >= current_date");
+        QVERIFY(logged > 0);
+        QFile json(folder.filePath("today.json"));
+        QVERIFY(json.open(QIODevice::ReadOnly));
+        const QJsonArray changes = QJsonDocument::fromJson(json.readAll()).array();
+        QCOMPARE(changes.size(), logged);
+        QCOMPARE(changes.first().toObject()["role"].toString(), QStringLiteral("вне программы"));
+        ended = tabel(period + QStringList{"--login", "7391", "--format", "csv", "-o", folder.filePath("today.csv")});
+        QVERIFY2(ended.code == 0, qPrintable(ended.err));
+        QFile csv(folder.filePath("today.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QVERIFY(csv.readLine().startsWith("at,role,user,host,action,table,row,worker,worker_name,day,changes"));
+        ended = tabel(period + QStringList{"--login", "7391", "-o", folder.filePath("today.xlsx")});
+        QVERIFY2(ended.code == 0, qPrintable(ended.err));
+        QCOMPARE(cellsOf(folder.filePath("today.xlsx"))["J1"].toObject()["value"].toString(), QStringLiteral("Изменения"));
+        QCOMPARE(tabel(period + QStringList{"--login", "7391", "-o", folder.filePath("today.txt")}).code, 2);
+        QCOMPARE(tabel(period + QStringList{"--login", "tumov", "-o", folder.filePath("w.json")}).code, 3);
+        ended = tabel(QStringList{"history", "--from", "2001-01-01", "--to", "2001-02-01", "--login", "7391", "-o",
+                                  folder.filePath("none.json")});
+        QCOMPARE(ended.code, 5);
+        QVERIFY(!QFile::exists(folder.filePath("none.json")));
+    }
+
     // A database without its server is refused, not run against the local default; PGDATABASE
     // and PGHOST name them where the command line does not.
     void connectionFromArgumentsOrEnvironment()
