@@ -137,6 +137,13 @@ void ProgressLine::show(int done, int total)
     std::fflush(stderr);
 }
 
+QString csvField(QString text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n'))
+        return text;
+    return u'"' + text.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+}
+
 std::optional<QString> outputFault(const QString& command, const QString& path, const QString& suffix, bool force)
 {
     if (std::optional<QString> folder = outputFolderFault(path))

@@ -54,6 +54,9 @@ private:
     bool shown_ = false;
 };
 
+// A field of a CSV line: quoted (its quotes doubled) when it holds a comma, a quote or a newline.
+QString csvField(QString text);
+
 // Whether the folder of `path` exists and can be written; a sentence saying why not.
 std::optional<QString> outputFolderFault(const QString& path);
 // Whether `command` may write its result to `path`: the folder (outputFolderFault), the suffix of

@@ -57,13 +57,6 @@ QStringList fieldsOf(const JournalLine& l)
     return {l.at, l.role, l.user, l.host, l.action, l.table, l.row, l.workerName, l.day, l.changes};
 }
 
-QString csvField(QString text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n'))
-        return text;
-    return u'"' + text.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
-}
-
 QByteArray csvOf(const QVector<JournalLine>& lines)
 {
     QStringList text{QStringLiteral("at,role,user,host,action,table,row,worker,worker_name,day,changes")};

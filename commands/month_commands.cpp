@@ -15,13 +15,6 @@ namespace {
 
 QJsonValue hoursValue(const QString& hours) { return hours.isEmpty() ? QJsonValue() : QJsonValue(hours.toInt()); }
 
-QString csvField(QString text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n'))
-        return text;
-    return u'"' + text.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
-}
-
 // The differences as a script reads them, one record a cell: the worker's number and name, the
 // shift (0 for works), the works' kind and night mark (0 for piece-work), the day, the hours in
 // the timesheet and by the records (empty or null where there are none).
