@@ -108,7 +108,10 @@ ExitCode exportTimesheetCommand(CommandSession& session, const CommandRequest& r
     }
     const QString output = request.option(QStringLiteral("output"));
     QString why;
-    const bool written = writeWhole(output, [&](const QString& part) { return book.saveAs(part, &why); });
+    const bool written = writeWhole(output, [&](const QString& part) {
+        const LibraryOutputToLog quiet;
+        return book.saveAs(part, &why);
+    });
     book.discard();
     return written ? ExitCode::Done : cannotWrite(output, why);
 }

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 void tellError(const QString& sentence)
@@ -50,6 +51,29 @@ void writeLogLine(QtMsgType, const QMessageLogContext&, const QString& text)
 }
 
 } // namespace
+
+LibraryOutputToLog::LibraryOutputToLog()
+{
+    if (qEnvironmentVariable("TABEL_LOG") == QLatin1String("stderr"))
+        return;
+    QDir().mkpath(QFileInfo(logFilePath()).absolutePath());
+    const int log = ::open(QFile::encodeName(logFilePath()).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (log < 0)
+        return;
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    ::dup2(log, STDERR_FILENO);
+    ::close(log);
+}
+
+LibraryOutputToLog::~LibraryOutputToLog()
+{
+    if (saved_ < 0)
+        return;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+}
 
 void logCommandMessagesToFile()
 {

@@ -54,6 +54,20 @@ private:
     bool shown_ = false;
 };
 
+// While it lives, what libraries write to stderr themselves (libxlsxwriter's English lines on a
+// failed save) goes to the commands' log instead, so that stderr holds only the command's own
+// sentences. Nothing changes with TABEL_LOG=stderr.
+class LibraryOutputToLog {
+public:
+    LibraryOutputToLog();
+    ~LibraryOutputToLog();
+    LibraryOutputToLog(const LibraryOutputToLog&) = delete;
+    LibraryOutputToLog& operator=(const LibraryOutputToLog&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
 // A field of a CSV line: quoted (its quotes doubled) when it holds a comma, a quote or a newline.
 QString csvField(QString text);
 

@@ -92,6 +92,7 @@ bool writeBook(const QVector<JournalLine>& lines, const QString& part, QString* 
             book.WriteExcelCell(1, c + 1, row, fields[c], true, true, false);
         ++row;
     }
+    const LibraryOutputToLog quiet;
     const bool saved = book.saveAs(part, why);
     book.discard();
     return saved;

@@ -311,6 +311,27 @@ double ExcelBook::fittedWidth(const QString& text, bool bold)
     return std::clamp(width, 1.0, 255.0);
 }
 
+// What went wrong in the spreadsheet library, in the words the user reads (its own text goes to
+// the log).
+static QString xlsxErrorText(lxw_error failed)
+{
+    switch (failed) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+        return QStringLiteral("файл не создать: нет прав на папку или она недоступна");
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        return QStringLiteral("не удалось записать временный файл (TMPDIR)");
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("не хватило памяти");
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return QStringLiteral("не удалось дописать файл: нет места на диске или он недоступен");
+    default:
+        return QStringLiteral("ошибка записи книги (код %1)").arg(int(failed));
+    }
+}
+
 bool ExcelBook::saveAs(const QString& path, QString* error)
 {
     const QByteArray file = QFile::encodeName(path);
@@ -377,8 +398,9 @@ bool ExcelBook::saveAs(const QString& path, QString* error)
     if (failed == LXW_NO_ERROR)
         failed = closed;
     if (failed != LXW_NO_ERROR) {
+        qWarning("The workbook %s was not written: %s", qPrintable(path), lxw_strerror(failed));
         if (error)
-            *error = QString::fromUtf8(lxw_strerror(failed));
+            *error = xlsxErrorText(failed);
         return false;
     }
     return true;

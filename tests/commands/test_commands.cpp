@@ -342,6 +342,14 @@ private slots:
                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
         }
 
+        // A folder that takes no file: one Russian sentence, the library's own words in the log.
+        ended = tabel(exportMarch + QStringList{"-o", "/proc/march.xlsx"});
+        QCOMPARE(ended.code, 2);
+        QCOMPARE(ended.err.count('\n'), 1);
+        QVERIFY2(ended.err.startsWith("Не удалось записать файл /proc/march.xlsx") || ended.err.startsWith("Папка"),
+                 qPrintable(ended.err));
+        QVERIFY2(!ended.err.contains("rror"), qPrintable(ended.err));
+
         // A name of 245 bytes (the limit is 255): the temporary name beside it is a short one.
         const QString longName = folder.filePath(QString(240, u'x') + ".xlsx");
         ended = tabel(exportMarch + QStringList{"-o", longName});
