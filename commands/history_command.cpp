@@ -62,7 +62,8 @@ QByteArray csvOf(const QVector<JournalLine>& lines)
     QStringList text{QStringLiteral("at,role,user,host,action,table,row,worker,worker_name,day,changes")};
     for (const JournalLine& l : lines)
         text << QStringList{l.at, csvField(l.role), csvField(l.user), csvField(l.host), csvField(l.action),
-                            csvField(l.table), l.row, l.worker.toString(), csvField(l.workerName), l.day,
+                            csvField(l.table), l.row, l.worker.isNull() ? QString() : l.worker.toString(),
+                            csvField(l.workerName), l.day,
                             csvField(l.changes)}
                     .join(u',');
     return (text.join(u'\n') + u'\n').toUtf8();

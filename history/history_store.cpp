@@ -237,7 +237,7 @@ const QStringList& loggedTables()
     static const QStringList tables{"accounts_dep.smena",  "accounts_dep.fatigue",        "accounts_dep.h_tabel",
                                     "accounts_dep.norm",   "accounts_dep.oper",           "accounts_dep.person",
                                     "cmn_gds_and_srv.gds_and_srv", "accounts_dep.vid_oper", "cmn_classifier.item",
-                                    "tabel.closed_month"};
+                                    "tabel.closed_month", "accounts_dep.ver"};
     return tables;
 }
 
@@ -248,7 +248,8 @@ QString tableCaption(const QString& table)
         {"accounts_dep.h_tabel", "Табель"},       {"accounts_dep.norm", "Норма"},
         {"accounts_dep.oper", "Операция"},        {"accounts_dep.person", "Рабочий"},
         {"cmn_gds_and_srv.gds_and_srv", "Изделие"}, {"accounts_dep.vid_oper", "Вид операции"},
-        {"cmn_classifier.item", "Ном. группа"},   {"tabel.closed_month", "Месяц"}};
+        {"cmn_classifier.item", "Ном. группа"},   {"tabel.closed_month", "Месяц"},
+        {"accounts_dep.ver", "Версия программы"}};
     return captions.value(table, table);
 }
 
