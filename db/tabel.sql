@@ -92,7 +92,7 @@ $steps$;
 -- the month's lock exclusively.
 do $steps$
 declare
-    spec record;
+    watched record;
     y integer;
 begin
     if exists (select 1 from tabel.schema_version where step = 2) then
@@ -239,7 +239,7 @@ begin
     -- an insert and a delete, and a delete's row after. Each statement's rows come in its
     -- transition tables (old_rows, new_rows). What the program said of the statement
     -- (tabel.change) counts only for its table and its statement.
-    for spec in
+    for watched in
         select * from (values
             ('smena', 'accounts_dep.smena', 'jsonb_build_object(''id'', r.id)', 'o.id = n.id', 'r.data', 'true',
              'add', 'delete', 'null'),
@@ -340,14 +340,14 @@ begin
             create trigger tabel_deleted after delete on %2$s referencing old table as old_rows
                 for each statement execute function tabel.%1$s_written();
         $template$,
-            spec.name, spec.tbl, spec.row_key, spec.pair,
-            null, replace(spec.row_key, 'r.', 'n.'), spec.logged, spec.added, spec.deleted, spec.deleted_after,
+            watched.name, watched.tbl, watched.row_key, watched.pair,
+            null, replace(watched.row_key, 'r.', 'n.'), watched.logged, watched.added, watched.deleted, watched.deleted_after,
             -- the closed months of the rows written, for the tables of a month's data
-            tabel.closed_month_check(spec.month, 'select %1$s as m from new_rows r'),
-            tabel.closed_month_check(spec.month, 'select %1$s as m from old_rows r'),
-            tabel.closed_month_check(spec.month, 'select %1$s as m from old_rows r union all '
+            tabel.closed_month_check(watched.month, 'select %1$s as m from new_rows r'),
+            tabel.closed_month_check(watched.month, 'select %1$s as m from old_rows r'),
+            tabel.closed_month_check(watched.month, 'select %1$s as m from old_rows r union all '
                                                  'select %1$s as m from new_rows r'),
-            replace(spec.logged, 'r.', 'o.'), replace(spec.logged, 'r.', 'n.'));
+            replace(watched.logged, 'r.', 'o.'), replace(watched.logged, 'r.', 'n.'));
     end loop;
 
     -- Nothing of the history is changed or removed: an update is refused but for the rows of a
