@@ -10,7 +10,7 @@
 
 namespace {
 
-// The SQLSTATE of a write refused by a closed month (tabel.refuse_closed_months, db/tabel.sql).
+// The SQLSTATE of a write refused by a closed month (the triggers of db/tabel.sql).
 const QString kClosedMonthState = QStringLiteral("TB001");
 
 const QString& computerUser()
@@ -225,10 +225,8 @@ QString added(const QString& row)
     return QStringLiteral("jsonb_build_object('id', %1.id) as row_key, %1.id").arg(row);
 }
 
-QString deleted(const QString& row)
-{
-    return QStringLiteral("jsonb_build_object('id', %1.id) as row_key, %1.id").arg(row);
-}
+// A deleted row is returned as an added one: its key and its id.
+QString deleted(const QString& row) { return added(row); }
 
 QString insert(const QString& table, const QString& columns, const QString& values)
 {
@@ -240,8 +238,9 @@ QString updateById(const QString& table, const QString& assignments, const QStri
 {
     return QStringLiteral("update %1 t set %2 from (select * from %1 where id=:id for update) was"
                           " where t.id=was.id and %3"
-                          " returning jsonb_build_object('id', t.id) as row_key, t.id")
-        .arg(table, assignments, condition);
+                          " returning ")
+               .arg(table, assignments, condition)
+           + added(QStringLiteral("t"));
 }
 
 QString deleteById(const QString& table)

@@ -152,39 +152,6 @@ begin
     create function tabel.month_lock(year integer, month integer) returns bigint
     language sql immutable as $f$ select hashtextextended('h_tabel_month:' || month || ':' || year, 0) $f$;
 
-    -- Refuses the write when one of the months (any day of each) is closed (SQLSTATE TB001, the
-    -- message the user reads). Each month's shared lock is taken first, in order, and the closed
-    -- months read after it: closing holds the lock exclusively until it commits, so a write lands
-    -- before the close or is refused.
-    -- It runs as its caller: the triggers call it as the schema's owner, with their search path.
-    create function tabel.refuse_closed_months(days date[]) returns void
-    language plpgsql volatile as $f$
-    declare
-        months date[] := array(select distinct date_trunc('month', d)::date from unnest(days) d
-                                where d is not null order by 1);
-        m date;
-        closed date;
-    begin
-        if cardinality(months) = 0 then
-            return;
-        end if;
-        if nullif(current_setting('tabel.context', true), '') is null and exists (select 1 from tabel.settings
-                where name = 'closed_month_holds_other_writers' and value = 'off') then
-            return;
-        end if;
-        foreach m in array months loop
-            perform pg_advisory_xact_lock_shared(tabel.month_lock(extract(year from m)::integer,
-                                                                  extract(month from m)::integer));
-        end loop;
-        select min(make_date(c.year, c.month, 1)) into closed from tabel.closed_month c
-         where make_date(c.year, c.month, 1) = any (months);
-        if closed is not null then
-            raise exception using errcode = 'TB001',
-                message = format('Месяц %s закрыт. Изменения запрещены.', to_char(closed, 'MM.YYYY'));
-        end if;
-    end
-    $f$;
-
     -- One history row of a whole month's write (a rebuild): the rows it wrote, before and after,
     -- gathered from each statement of the transaction into the one row.
     create function tabel.log_month_rows(tbl text, act text, key jsonb, was jsonb, is_now jsonb) returns void
@@ -210,11 +177,13 @@ begin
     end
     $f$;
 
-    -- The statements of a trigger that refuse a write into a closed month, for the months of the
-    -- rows that `rows` (a select of "m", with %1$s the month's expression) gives: each month's
-    -- shared lock taken in order, then the closed months read after them (a statement of its own,
-    -- so with a snapshot taken after the locks), as refuse_closed_months does it; none for a
-    -- table of no month. Two statements, whatever the number of rows: each costs a trigger.
+    -- The statements of a trigger that refuse a write into a closed month (SQLSTATE TB001, the
+    -- message the user reads), for the months of the rows that `rows` (a select of "m", with %1$s
+    -- the month's expression) gives: each month's shared lock taken in order, then the closed
+    -- months read after them (a statement of its own, so with a snapshot taken after the locks):
+    -- closing holds the lock exclusively until it commits, so a write lands before the close or is
+    -- refused. None for a table of no month. Two statements, whatever the number of rows: a
+    -- function of their own would cost a trigger more than both.
     create function tabel.closed_month_check(month text, rows text) returns text
     language sql immutable as $f$
         select case when month is not null then format($check$
@@ -284,9 +253,8 @@ begin
                 act := coalesce(said->>'action', case tg_op when 'INSERT' then %8$L when 'UPDATE' then 'change'
                                                             else %9$L end);
                 -- A whole month's write is of its month, even where it changes no row of it.
-                if said->'key' ? 'year' and said->'key' ? 'month' then
-                    perform tabel.refuse_closed_months(array[make_date((said->'key'->>'year')::integer,
-                                                                       (said->'key'->>'month')::integer, 1)]);
+                if said ? 'key' then
+                    %16$s
                 end if;
                 if tg_op = 'INSERT' then
                     %11$s
@@ -347,7 +315,10 @@ begin
             tabel.closed_month_check(watched.month, 'select %1$s as m from old_rows r'),
             tabel.closed_month_check(watched.month, 'select %1$s as m from old_rows r union all '
                                                  'select %1$s as m from new_rows r'),
-            replace(watched.logged, 'r.', 'o.'), replace(watched.logged, 'r.', 'n.'));
+            replace(watched.logged, 'r.', 'o.'), replace(watched.logged, 'r.', 'n.'),
+            -- the month a whole month's write names
+            tabel.closed_month_check('make_date((said->''key''->>''year'')::integer, (said->''key''->>''month'')::integer, 1)',
+                                     'select %1$s as m where said->''key'' ? ''year'' and said->''key'' ? ''month'''));
     end loop;
 
     -- Nothing of the history is changed or removed: an update is refused but for the rows of a
