@@ -11,6 +11,28 @@
 #include <atomic>
 #include <stdexcept>
 
+namespace {
+
+// The group roles as SQL literals, most rights first; `withFull` false leaves out tabel_full.
+QString groupNames(bool withFull = true)
+{
+    QStringList names;
+    for (const Role role : rolesByRights())
+        if (withFull || role != Role::FullRights)
+            names << u'\'' + groupOf(role) + u'\'';
+    return names.join(QStringLiteral(", "));
+}
+
+// Whether the login may execute a function that may be missing, as an SQL expression.
+QString mayExecute(const QString& signature)
+{
+    return QStringLiteral("coalesce(case when to_regprocedure('%1') is not null"
+                          " then has_function_privilege('%1', 'execute') end, false)")
+        .arg(signature);
+}
+
+} // namespace
+
 ConnectionSettings ConnectionSettings::fromArguments(const QStringList& arguments)
 {
     ConnectionSettings s;
@@ -127,10 +149,22 @@ void Database::configureSession()
         "     when not has_schema_privilege('tabel', 'usage') then 'no usage' "
         "     when to_regclass('tabel.schema_version') is null then 'none' "
         "     when not has_table_privilege('tabel.schema_version', 'select') then 'no usage' "
-        "     else 'there' end; "
-        "set datestyle = 'ISO, DMY'; set client_encoding = 'UTF8'"));
+        "     else 'there' end, "
+        "session_user, "
+        // Membership as granted (pg_has_role would count a superuser a member of every group).
+        "(select g.rolname from pg_roles g join unnest(array[%1]) with ordinality w(name, rank) on w.name = g.rolname"
+        "  where g.oid in (with recursive member_of(oid) as ("
+        "    select m.roleid from pg_auth_members m join pg_roles r on r.oid = m.member where r.rolname = session_user"
+        "    union select m.roleid from pg_auth_members m join member_of x on m.member = x.oid) select oid from member_of)"
+        "  order by w.rank limit 1), "
+        "exists (select 1 from pg_auth_members m join pg_roles g on g.oid = m.roleid where g.rolname in (%1)); "
+        "set datestyle = 'ISO, DMY'; set client_encoding = 'UTF8'").arg(groupNames()));
     ownSchema_ = {};
+    login_ = {};
     const QString own = session.next() ? session.value(1).toString() : QString();
+    login_.user = session.value(2).toString();
+    login_.groupRole = roleOfGroup(session.value(3).toString());
+    login_.groupsHaveMembers = session.value(4).toBool();
     if (own == QLatin1String("there"))
         readOwnSchema();
     else if (own == QLatin1String("no usage"))
@@ -149,12 +183,26 @@ void Database::readOwnSchema()
         "      then 'чтение tabel.closed_month' end,"
         " case when to_regprocedure('tabel.close_month(integer, integer)') is null"
         "        or not has_function_privilege('tabel.close_month(integer, integer)', 'execute')"
-        "      then 'выполнение tabel.close_month' end,"
+        "        and %1 then 'выполнение tabel.close_month' end,"
         " case when to_regprocedure('tabel.open_month(integer, integer, text)') is null"
         "        or not has_function_privilege('tabel.open_month(integer, integer, text)', 'execute')"
-        "      then 'выполнение tabel.open_month' end], '|')"));
+        "        and %1 then 'выполнение tabel.open_month' end], '|'),"
+        // The settings table of a later step, read only where it is (its name is resolved late).
+        " case when to_regclass('tabel.settings') is not null and has_table_privilege('tabel.settings', 'select')"
+        "      then (xpath('/row/v/text()', query_to_xml('select coalesce(max(value), ''on'') as v from tabel.settings"
+        "                                                  where name = ''login_words''', false, true, '')))[1]::text"
+        " end, %2, %3")
+                       // A member of a group without full rights never closes months: not a lack.
+                       .arg(QStringLiteral("not exists (select 1 from pg_roles g where g.rolname in (%1)"
+                                           " and pg_has_role(session_user, g.oid, 'member')"
+                                           " and not coalesce((select pg_has_role(session_user, f.oid, 'member')"
+                                           "                    from pg_roles f where f.rolname = 'tabel_full'), false))")
+                                .arg(groupNames(false)),
+                            mayExecute(QStringLiteral("tabel.set_day_cell(integer, integer, date, boolean)")),
+                            mayExecute(QStringLiteral("tabel.mark_build(integer, integer)"))));
     if (q.next())
-        ownSchema_ = {q.value(0).toInt(), q.value(1).toString().split(u'|', Qt::SkipEmptyParts)};
+        ownSchema_ = {q.value(0).toInt(), q.value(1).toString().split(u'|', Qt::SkipEmptyParts),
+                      q.value(2).toString() == QLatin1String("off"), q.value(3).toBool(), q.value(4).toBool()};
 }
 
 void Database::close()

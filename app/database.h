@@ -116,8 +116,22 @@ public:
         int steps = 0;
         // The rights on it that the login lacks, as a person reads them ("чтение tabel.change_log").
         QStringList missingRights;
+        // Whether its login words are refused (tabel.settings login_words = off).
+        bool loginWordsRefused = false;
+        // Whether the login may have the server write the day cells (tabel.set_day_cell,
+        // tabel.set_works_day_cell) and the build record (tabel.mark_build): a login of a group
+        // may do so without the right to write the timesheet or the record itself.
+        bool setsDayCells = false;
+        bool marksBuild = false;
     };
     const OwnSchema& ownSchema() const { return ownSchema_; }
+    // The login as the server knows it, read at every opening.
+    struct Login {
+        QString user;                    // session_user
+        std::optional<Role> groupRole;   // its tabel_* group with the most rights; none without one
+        bool groupsHaveMembers = false;  // some login of the cluster is a member of a tabel_* group
+    };
+    const Login& login() const { return login_; }
     // The program's build, as the change history records it ("20261210.43200"); empty in tests.
     QString build;
 
@@ -140,6 +154,7 @@ private:
     bool lost_ = false;
     bool inTransaction_ = false;
     OwnSchema ownSchema_;
+    Login login_;
     QString copyId_;
     QString channel_;
     std::function<void(const QString&)> deliver_;

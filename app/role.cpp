@@ -14,6 +14,35 @@ std::optional<Role> roleForWord(const QString& word)
     return std::nullopt;
 }
 
+QString groupOf(Role role)
+{
+    switch (role) {
+    case Role::FullRights:
+        return QStringLiteral("tabel_full");
+    case Role::Viewer:
+        return QStringLiteral("tabel_viewer");
+    case Role::Foremen:
+        return QStringLiteral("tabel_foremen");
+    case Role::Warehouse:
+        return QStringLiteral("tabel_warehouse");
+    }
+    return {};
+}
+
+std::optional<Role> roleOfGroup(const QString& group)
+{
+    for (const Role role : rolesByRights())
+        if (groupOf(role) == group)
+            return role;
+    return std::nullopt;
+}
+
+const std::array<Role, 4>& rolesByRights()
+{
+    static const std::array<Role, 4> roles{Role::FullRights, Role::Foremen, Role::Warehouse, Role::Viewer};
+    return roles;
+}
+
 bool mayDo(Role role, Command command)
 {
     switch (role) {

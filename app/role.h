@@ -5,12 +5,19 @@
 #include "outcome.h"
 
 #include <QString>
+#include <array>
 #include <optional>
 
 enum class Role { FullRights, Viewer, Foremen, Warehouse };
 
 // The word is trimmed and compared exactly, letter case included.
 std::optional<Role> roleForWord(const QString& word);
+
+// A person's login has the role of its group role in the database (tabel_full, tabel_viewer,
+// tabel_foremen, tabel_warehouse); a member of two has the one listed first here.
+QString groupOf(Role role);
+std::optional<Role> roleOfGroup(const QString& group);
+const std::array<Role, 4>& rolesByRights();
 
 // The writes a role may or may not make.
 enum class Command {

@@ -12,6 +12,26 @@ struct CellSource {
     QString keyValues;
 };
 
+Outcome refuseOverflow(const QDate& date, qlonglong hours)
+{
+    if (hours > 2147483647)
+        return Outcome::refused(
+            QStringLiteral("Часы за %1 (%2) не помещаются в табель.").arg(date.toString(QStringLiteral("dd.MM.yyyy"))).arg(hours));
+    return Outcome::done();
+}
+
+// A database with the roles writes the cell itself (tabel.set_day_cell, tabel.set_works_day_cell):
+// a login that may add entries but not write the timesheet still gets its cells recomputed.
+Outcome setDayCellOnServer(Database& db, const QString& function, Params params, const QDate& date, bool createRow)
+{
+    QStringList arguments;
+    for (const auto& [name, value] : params)
+        arguments << u':' + name;
+    params += Params{{QStringLiteral("data"), date}, {QStringLiteral("create"), createRow}};
+    const QString call = QStringLiteral("select tabel.%1(%2, :data, :create)").arg(function, arguments.join(u','));
+    return refuseOverflow(date, db.scalar(call, params).toLongLong());
+}
+
 Outcome setDayCell(Database& db, const CellSource& source, Params params, const QDate& date, bool createRow)
 {
     // The day's column is the only name in the statement that is not a parameter: d1 … d31.
@@ -40,11 +60,7 @@ Outcome setDayCell(Database& db, const CellSource& source, Params params, const 
                       {QStringLiteral("year"), date.year()},
                       {QStringLiteral("create"), createRow}};
     params += cell;
-    const qlonglong hours = db.scalar(statement, params).toLongLong();
-    if (hours > 2147483647)
-        return Outcome::refused(
-            QStringLiteral("Часы за %1 (%2) не помещаются в табель.").arg(date.toString(QStringLiteral("dd.MM.yyyy"))).arg(hours));
-    return Outcome::done();
+    return refuseOverflow(date, db.scalar(statement, params).toLongLong());
 }
 
 } // namespace
@@ -55,8 +71,10 @@ Outcome updateDayCell(Database& db, int workerId, int shiftNo, const QDate& date
         QStringLiteral("select coalesce(sum(time::bigint), 0) as hours from accounts_dep.smena"
                        " where w_id=:w_id and smena=:smena and data=:data"),
         QStringLiteral("w_id=:w_id and smena=:smena"), QStringLiteral("smena, w_id"), QStringLiteral(":smena, :w_id")};
-    return setDayCell(db, register_, {{QStringLiteral("w_id"), workerId}, {QStringLiteral("smena"), shiftNo}}, date,
-                      createRow);
+    const Params key{{QStringLiteral("w_id"), workerId}, {QStringLiteral("smena"), shiftNo}};
+    if (db.ownSchema().setsDayCells)
+        return setDayCellOnServer(db, QStringLiteral("set_day_cell"), key, date, createRow);
+    return setDayCell(db, register_, key, date, createRow);
 }
 
 Outcome updateWorksDayCell(Database& db, int workerId, int kind, int night, const QDate& date, bool createRow)
@@ -66,7 +84,8 @@ Outcome updateWorksDayCell(Database& db, int workerId, int kind, int night, cons
                        " where id_p=:w_id and id_o=:kind and i_night=:night and d_date=:data"),
         QStringLiteral("w_id=:w_id and smena=0 and i_type=:kind and i_night=:night"),
         QStringLiteral("smena, i_type, i_night, w_id"), QStringLiteral("0, :kind, :night, :w_id")};
-    return setDayCell(db, works,
-                      {{QStringLiteral("w_id"), workerId}, {QStringLiteral("kind"), kind}, {QStringLiteral("night"), night}},
-                      date, createRow);
+    const Params key{{QStringLiteral("w_id"), workerId}, {QStringLiteral("kind"), kind}, {QStringLiteral("night"), night}};
+    if (db.ownSchema().setsDayCells)
+        return setDayCellOnServer(db, QStringLiteral("set_works_day_cell"), key, date, createRow);
+    return setDayCell(db, works, key, date, createRow);
 }

@@ -130,7 +130,7 @@ std::optional<ExitCode> CommandSession::open(const CommandRequest& request)
     db().loginRole = role_;
     db().build = QStringLiteral("%1.%2").arg(stamp_.date).arg(stamp_.time);
     try {
-        if (!checkVersion(*dm_, stamp_)) {
+        if (!checkVersion(*dm_, stamp_, BuildRecord::CompareOnly)) {
             tellError(QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."));
             return ExitCode::Refused;
         }

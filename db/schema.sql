@@ -282,8 +282,10 @@ create trigger person_mirror
 
 -- fatigue.id_p is numeric(15,0) and person.id integer, which a foreign key cannot join; these two
 -- triggers give the same rule: works need an existing worker, and a worker with works stays.
+-- They check as the table's owner, as a foreign key does: a writer of works need not have the
+-- right to lock workers.
 create function accounts_dep.fatigue_worker_exists() returns trigger
-language plpgsql as $$
+language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
 begin
     if new.id_p is null then
         return new;

@@ -408,4 +408,148 @@ begin
 end
 $steps$;
 
+-- Step 3: the roles. Four group roles without login hold exactly the rights of the program's four
+-- roles; a person's login is a member of one. What a role may cause but must not choose (a day
+-- cell its save recomputes, the build record) is written by functions that compute it themselves,
+-- run with the owner's rights. The groups are the cluster's (roles are), so they are made only
+-- where missing; their rights are this database's.
+do $steps$
+declare
+    grp text;
+    readable text := 'accounts_dep.smena, accounts_dep.fatigue, accounts_dep.h_tabel, accounts_dep.oper, '
+                     'accounts_dep.norm, accounts_dep.vid_oper, accounts_dep.person, accounts_dep.ver, '
+                     'accounts_dep.izdel, cmn_contractor.person, cmn_classifier.item, cmn_gds_and_srv.gds_and_srv, '
+                     'tabel.change_log, tabel.closed_month, tabel.settings, tabel.schema_version';
+    edited text := 'accounts_dep.smena, accounts_dep.fatigue, accounts_dep.h_tabel, accounts_dep.oper, '
+                   'accounts_dep.norm, accounts_dep.vid_oper, accounts_dep.person, cmn_contractor.person, '
+                   'cmn_classifier.item, cmn_gds_and_srv.gds_and_srv';
+begin
+    if exists (select 1 from tabel.schema_version where step = 3) then
+        return;
+    end if;
+
+    foreach grp in array array['tabel_full', 'tabel_viewer', 'tabel_foremen', 'tabel_warehouse'] loop
+        if not exists (select 1 from pg_roles where rolname = grp) then
+            begin
+                execute format('create role %I nologin', grp);
+            exception when duplicate_object or unique_violation then
+                -- made meanwhile by the step of another database of the cluster
+                null;
+            end;
+        end if;
+    end loop;
+
+    insert into tabel.settings (name, value, about) values
+        ('login_words', 'on',
+         'off: no copy logs in with the shared login and a login word; each person logs in as a member '
+         'of a tabel_* group');
+
+    -- Only the functions of the groups below are theirs; the history's writer and the year's
+    -- partition are the triggers' and the month close's alone.
+    revoke all on function tabel.log_month_rows(text, text, jsonb, jsonb, jsonb), tabel.add_history_year(integer)
+        from public;
+
+    -- Sets a day cell of the timesheet row keyed by the worker, shift, kind and day/night flag
+    -- (kind and flag count for the works rows, shift 0) to `hours`; the row is made when missing
+    -- and `create_row`. Hours past the cell's range are returned and nothing is written.
+    create function tabel.put_day_cell(hours bigint, worker integer, shift integer, kind integer, night integer,
+                                       day date, create_row boolean) returns bigint
+    language plpgsql volatile set search_path = pg_catalog, pg_temp as $f$
+    declare
+        cell text := 'd' || extract(day from day)::integer;
+        row_key text := 'w_id = $2 and smena = $3 and month = $6 and year = $7'
+                        || case when shift = 0 then ' and i_type = $4 and i_night = $5' else '' end;
+        written bigint;
+    begin
+        if hours > 2147483647 then
+            return hours;
+        end if;
+        execute format('update accounts_dep.h_tabel set %I = $1 where %s', cell, row_key)
+            using hours::integer, worker, shift, kind, night, extract(month from day)::integer,
+                  extract(year from day)::integer;
+        get diagnostics written = row_count;
+        if written = 0 and create_row then
+            execute format('insert into accounts_dep.h_tabel (w_id, smena, i_type, i_night, month, year, %I) '
+                           'values ($2, $3, $4, $5, $6, $7, $1)', cell)
+                using hours::integer, worker, shift, kind, night, extract(month from day)::integer,
+                      extract(year from day)::integer;
+        end if;
+        return hours;
+    end
+    $f$;
+    revoke all on function tabel.put_day_cell(bigint, integer, integer, integer, integer, date, boolean) from public;
+
+    -- The day cell of a worker's shift row: the hours of the worker's register entries of that day
+    -- and shift.
+    create function tabel.set_day_cell(worker integer, shift integer, day date, create_row boolean) returns bigint
+    language plpgsql volatile security definer set search_path = pg_catalog, pg_temp as $f$
+    begin
+        if shift not between 1 and 4 then
+            raise exception using errcode = '22023', message = format('Смены %s нет.', shift);
+        end if;
+        return tabel.put_day_cell((select coalesce(sum(s.time::bigint), 0)::bigint from accounts_dep.smena s
+                                    where s.w_id = worker and s.smena = shift and s.data = day),
+                                  worker, shift, 0, 0, day, create_row);
+    end
+    $f$;
+
+    -- The day cell of a worker's works row of a kind and day/night flag: the hours of the worker's
+    -- works of that kind, flag and day.
+    create function tabel.set_works_day_cell(worker integer, kind integer, night integer, day date,
+                                             create_row boolean) returns bigint
+    language sql volatile security definer set search_path = pg_catalog, pg_temp as $f$
+        select tabel.put_day_cell((select coalesce(sum(f.cnt::bigint), 0)::bigint from accounts_dep.fatigue f
+                                    where f.id_p = worker and f.id_o = kind and f.i_night = night and f.d_date = day),
+                                  worker, 0, kind, night, day, create_row)
+    $f$;
+
+    -- Records the build of a copy that starts, when it is newer than the one recorded; false when
+    -- the recorded build is newer (the copy must not run). A build dated after tomorrow is not
+    -- recorded: no login can lock every copy out with a stamp of its choosing.
+    create function tabel.mark_build(d integer, t integer) returns boolean
+    language plpgsql volatile security definer set search_path = pg_catalog, pg_temp as $f$
+    declare
+        newest record;
+    begin
+        select v.d, v.t into newest from accounts_dep.ver v limit 1;
+        if not found then
+            raise exception using errcode = 'TB004', message = 'Таблица accounts_dep.ver пуста.';
+        end if;
+        if newest.d > mark_build.d or (newest.d = mark_build.d and newest.t > mark_build.t) then
+            return false;
+        end if;
+        if (newest.d < mark_build.d or newest.t < mark_build.t)
+           and mark_build.d <= to_char(now() + interval '1 day', 'YYYYMMDD')::integer then
+            update accounts_dep.ver v set d = mark_build.d, t = mark_build.t
+             where v.d < mark_build.d or (v.d = mark_build.d and v.t < mark_build.t);
+        end if;
+        return true;
+    end
+    $f$;
+    revoke all on function tabel.set_day_cell(integer, integer, date, boolean),
+                           tabel.set_works_day_cell(integer, integer, integer, date, boolean),
+                           tabel.mark_build(integer, integer) from public;
+
+    -- Every group reads what the program's windows show.
+    execute 'grant usage on schema accounts_dep, cmn_contractor, cmn_classifier, cmn_gds_and_srv, tabel '
+            'to tabel_full, tabel_viewer, tabel_foremen, tabel_warehouse';
+    execute format('grant select on %s to tabel_full, tabel_viewer, tabel_foremen, tabel_warehouse', readable);
+    -- The warehouse sets and clears the acceptance mark, and nothing else.
+    grant update (ok) on accounts_dep.smena to tabel_warehouse;
+    -- The foremen add entries and works; their day cells follow through the functions.
+    grant insert on accounts_dep.smena, accounts_dep.fatigue to tabel_foremen;
+    grant execute on function tabel.set_day_cell(integer, integer, date, boolean),
+                              tabel.set_works_day_cell(integer, integer, integer, date, boolean)
+        to tabel_full, tabel_foremen;
+    grant execute on function tabel.mark_build(integer, integer) to tabel_full, tabel_foremen, tabel_warehouse;
+    -- Full rights: the register, works, timesheet and reference books, months closed and opened.
+    execute format('grant insert, update, delete on %s to tabel_full', edited);
+    execute 'grant usage on all sequences in schema accounts_dep, cmn_classifier, cmn_gds_and_srv to tabel_full';
+    grant execute on function tabel.close_month(integer, integer), tabel.open_month(integer, integer, text)
+        to tabel_full;
+
+    insert into tabel.schema_version (step) values (3);
+end
+$steps$;
+
 commit;

@@ -99,6 +99,14 @@ pg_init() {
             echo "full_page_writes = off"
         fi
     } | pg_as_owner tee -a "$data/postgresql.conf" >/dev/null
+    # Members of tabel_password_logins give their password (the tests of personal logins); the
+    # rest of the cluster stays trusted.
+    {
+        echo "host all +tabel_password_logins 127.0.0.1/32 scram-sha-256"
+        cat "$data/pg_hba.conf"
+    } >"$folder/pg_hba.conf.new"
+    pg_as_owner tee "$data/pg_hba.conf" <"$folder/pg_hba.conf.new" >/dev/null
+    rm -f "$folder/pg_hba.conf.new"
 }
 
 pg_running() {
@@ -180,6 +188,9 @@ pg_prepare() {
         do \$\$ begin
           if not exists (select 1 from pg_roles where rolname = 'sys') then
             create role sys superuser login password 'wexutap';
+          end if;
+          if not exists (select 1 from pg_roles where rolname = 'tabel_password_logins') then
+            create role tabel_password_logins nologin;
           end if;
         end \$\$;"
 }

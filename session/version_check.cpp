@@ -10,7 +10,33 @@ BuildStamp buildStampOf(const QDateTime& built)
     return {d.year() * 10000 + d.month() * 100 + d.day(), t.hour() * 3600 + t.minute() * 60 + t.second()};
 }
 
-bool checkVersion(DataModule& dm, BuildStamp stamp)
+namespace {
+
+// Records a newer stamp. The history of the server names this program's command (the context,
+// evaluated with the row it writes). Where the database has the roles, the server compares and
+// records itself; a login of a group other than the viewer's may call it without the right to
+// write the record.
+void recordBuild(Database& db, BuildStamp stamp)
+{
+    const Params params{{QStringLiteral("d"), stamp.date},
+                        {QStringLiteral("t"), stamp.time},
+                        {QStringLiteral("log_context"), historyContext(db, QStringLiteral("Отметка версии программы"))}};
+    if (db.ownSchema().marksBuild) {
+        db.exec(QStringLiteral("select tabel.mark_build(:d, :t) from (select %1) c").arg(historyContextSql()), params);
+        return;
+    }
+    if (db.login().groupRole)
+        return;
+    // Compared again in the statement: another copy may have written a newer stamp meanwhile.
+    db.execute(QStringLiteral("update accounts_dep.ver v set d=:d, t=:t from (select %1) c"
+                              " where v.d < :d or (v.d = :d and v.t < :t)")
+                   .arg(historyContextSql()),
+               params);
+}
+
+} // namespace
+
+bool checkVersion(DataModule& dm, BuildStamp stamp, BuildRecord record)
 {
     Database& db = dm.db;
     QSqlQuery ver = db.exec(QStringLiteral("select d, t, delim from accounts_dep.ver limit 1"));
@@ -21,16 +47,7 @@ bool checkVersion(DataModule& dm, BuildStamp stamp)
     const int t = ver.value(1).toInt();
     if (d > stamp.date || (d == stamp.date && t > stamp.time))
         return false;
-    if (d < stamp.date || t < stamp.time) {
-        // Compared again in the statement: another copy may have written a newer stamp meanwhile.
-        // The history of the server names this program's command (the context, evaluated with the
-        // row it writes).
-        db.execute(QStringLiteral("update accounts_dep.ver v set d=:d, t=:t from (select %1) c"
-                                  " where v.d < :d or (v.d = :d and v.t < :t)")
-                       .arg(historyContextSql()),
-                   {{QStringLiteral("d"), stamp.date},
-                    {QStringLiteral("t"), stamp.time},
-                    {QStringLiteral("log_context"), historyContext(db, QStringLiteral("Отметка версии программы"))}});
-    }
+    if (record == BuildRecord::Write && (d < stamp.date || t < stamp.time))
+        recordBuild(db, stamp);
     return true;
 }

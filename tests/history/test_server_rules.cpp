@@ -258,7 +258,7 @@ private slots:
         db->close();
 
         older.run(text);
-        QCOMPARE(older.count("select max(step) from tabel.schema_version"), 2);
+        QCOMPARE(older.count("select max(step) from tabel.schema_version"), 3);
         QCOMPARE(older.value("select string_agg(id || ' ' || action || ' ' || tableoid::regclass::text, ', ' "
                              "order by id) from tabel.change_log")
                      .toString(),
