@@ -118,10 +118,12 @@ public:
         QStringList missingRights;
         // Whether its login words are refused (tabel.settings login_words = off).
         bool loginWordsRefused = false;
-        // Whether the login may have the server write the day cells (tabel.set_day_cell,
-        // tabel.set_works_day_cell) and the build record (tabel.mark_build): a login of a group
-        // may do so without the right to write the timesheet or the record itself.
-        bool setsDayCells = false;
+        // Whether the login adds entries through the functions of the roles: the server writes
+        // the day cells (tabel.set_day_cell, tabel.set_works_day_cell) and locks the operations
+        // a save prices from (tabel.lock_operations), so a login of a group needs no right to
+        // write the timesheet or the operations. marksBuild: the server records the build
+        // (tabel.mark_build).
+        bool writesThroughFunctions = false;
         bool marksBuild = false;
     };
     const OwnSchema& ownSchema() const { return ownSchema_; }

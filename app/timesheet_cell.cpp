@@ -72,7 +72,7 @@ Outcome updateDayCell(Database& db, int workerId, int shiftNo, const QDate& date
                        " where w_id=:w_id and smena=:smena and data=:data"),
         QStringLiteral("w_id=:w_id and smena=:smena"), QStringLiteral("smena, w_id"), QStringLiteral(":smena, :w_id")};
     const Params key{{QStringLiteral("w_id"), workerId}, {QStringLiteral("smena"), shiftNo}};
-    if (db.ownSchema().setsDayCells)
+    if (db.ownSchema().writesThroughFunctions)
         return setDayCellOnServer(db, QStringLiteral("set_day_cell"), key, date, createRow);
     return setDayCell(db, register_, key, date, createRow);
 }
@@ -85,7 +85,7 @@ Outcome updateWorksDayCell(Database& db, int workerId, int kind, int night, cons
         QStringLiteral("w_id=:w_id and smena=0 and i_type=:kind and i_night=:night"),
         QStringLiteral("smena, i_type, i_night, w_id"), QStringLiteral("0, :kind, :night, :w_id")};
     const Params key{{QStringLiteral("w_id"), workerId}, {QStringLiteral("kind"), kind}, {QStringLiteral("night"), night}};
-    if (db.ownSchema().setsDayCells)
+    if (db.ownSchema().writesThroughFunctions)
         return setDayCellOnServer(db, QStringLiteral("set_works_day_cell"), key, date, createRow);
     return setDayCell(db, works, key, date, createRow);
 }

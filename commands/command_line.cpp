@@ -72,6 +72,8 @@ CommandRun runOf(const QString& command)
         return openMonthCommand;
     if (command == QLatin1String("history"))
         return historyCommand;
+    if (command == QLatin1String("users"))
+        return usersCommand;
     return {};
 }
 
@@ -83,7 +85,8 @@ bool isCommandLine(const QStringList& arguments)
     // never starts the windows (a mistake in it is the command's error, exit code 2).
     static const QStringList words{QStringLiteral("export"), QStringLiteral("report"), QStringLiteral("statement"),
                                    QStringLiteral("check"),  QStringLiteral("close"),  QStringLiteral("open"),
-                                   QStringLiteral("history"), QStringLiteral("help"),  QStringLiteral("--help"),
+                                   QStringLiteral("history"), QStringLiteral("users"), QStringLiteral("help"),
+                                   QStringLiteral("--help"),
                                    QStringLiteral("-h")};
     for (const QString& argument : arguments)
         if (words.contains(argument))
@@ -122,6 +125,8 @@ QString commandLineHelp()
         "      открыть закрытый месяц; причина остается в истории изменений\n"
         "  tabel history --from ГГГГ-ММ-ДД --to ГГГГ-ММ-ДД [--worker НОМЕР] [--format csv|json|xlsx] -o ФАЙЛ\n"
         "      журнал изменений за период в файл (формат — по --format или по расширению файла)\n"
+        "  tabel users\n"
+        "      пользователи каждой группы программы (tabel_full, tabel_foremen, ...; полные права)\n"
         "  tabel --version\n"
         "      версия и сборка программы\n"
         "\n"
@@ -133,7 +138,10 @@ QString commandLineHelp()
         "После параметров команды можно указать базу данных и сервер, как при запуске программы;\n"
         "порт, пользователь и пароль берутся из PGPORT, PGUSER и PGPASSWORD; без базы и сервера\n"
         "в командной строке — из PGDATABASE и PGHOST.\n"
-        "Слово входа: --login СЛОВО или переменная TABEL_LOGIN; права роли те же, что в окнах.\n"
+        "Вход: --user ПОЛЬЗОВАТЕЛЬ — свой пользователь базы данных, права — по его группе tabel_*;\n"
+        "пароль из PGPASSWORD, ~/.pgpass (PGPASSFILE) или службы PGSERVICE, никогда из командной строки.\n"
+        "Где своих пользователей нет: --login СЛОВО или переменная TABEL_LOGIN; права роли те же, что в окнах.\n"
+        "Команды не записывают сборку программы в базу: сборка новее базы никого не блокирует.\n"
         "Файл результата пишется целиком или не пишется вовсе.\n"
         "Журнал команд: ~/.cache/tabel/commands.log ($XDG_CACHE_HOME/tabel/); TABEL_LOG=stderr — в stderr.\n"
         "TABEL_REPORT_SERVER=СЕРВЕР[:ПОРТ]: отчеты, табели, листки и сверка читаются с резервного сервера.\n"

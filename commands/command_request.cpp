@@ -12,7 +12,7 @@ struct CommandShape {
     QString command;
     QStringList subjects;  // empty: the command takes none
     QStringList required;
-    QStringList allowed;   // besides the required ones and --login
+    QStringList allowed;   // besides the required ones, --login and --user
     QStringList kinds;     // the values of --kind
     QStringList formats{}; // the values of --format; empty: the command has none
 };
@@ -35,6 +35,7 @@ const QList<CommandShape>& shapes()
          {QStringLiteral("worker"), QStringLiteral("format")}, {},
          {QStringLiteral("csv"), QStringLiteral("json"), QStringLiteral("xlsx")}},
         {QStringLiteral("open"), {}, {QStringLiteral("month"), QStringLiteral("reason")}, {}, {}},
+        {QStringLiteral("users"), {}, {}, {}, {}},
     };
     return list;
 }
@@ -43,7 +44,8 @@ const QStringList& valuedOptions()
 {
     static const QStringList names{QStringLiteral("month"), QStringLiteral("kind"),   QStringLiteral("from"),
                                    QStringLiteral("to"),    QStringLiteral("worker"), QStringLiteral("output"),
-                                   QStringLiteral("login"), QStringLiteral("format"), QStringLiteral("reason")};
+                                   QStringLiteral("login"), QStringLiteral("format"), QStringLiteral("reason"),
+                                   QStringLiteral("user")};
     return names;
 }
 
@@ -158,7 +160,7 @@ bool checkShape(const CommandShape& shape, CommandRequest& request, QStringList 
         }
     }
     for (auto it = request.options.cbegin(); it != request.options.cend(); ++it) {
-        if (it.key() != QLatin1String("login") && !shape.required.contains(it.key()) && !shape.allowed.contains(it.key())) {
+        if (it.key() != QLatin1String("login") && it.key() != QLatin1String("user") && !shape.required.contains(it.key()) && !shape.allowed.contains(it.key())) {
             *error = QStringLiteral("Параметр --%1 не относится к команде %2.").arg(it.key(), shape.command);
             return false;
         }

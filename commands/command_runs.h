@@ -21,5 +21,8 @@ ExitCode openMonthCommand(CommandSession& session, const CommandRequest& request
 // tabel history: the changes of a period ("Журнал изменений", names beside ids) into a CSV, JSON
 // or .xlsx file, by --format or the file's suffix.
 ExitCode historyCommand(CommandSession& session, const CommandRequest& request);
+
+// tabel users: the logins of each group role, one group a line (full rights).
+ExitCode usersCommand(CommandSession& session, const CommandRequest& request);
 // The format of the history's file: --format, else the suffix of -o.
 QString historyFormatOf(const CommandRequest& request);

@@ -1,5 +1,7 @@
 #include "command_session.h"
 
+#include "person_login.h"
+
 #include "data_module.h"
 #include "db_error.h"
 #include "db_messages.h"
@@ -107,6 +109,53 @@ Database& CommandSession::db() { return dm_->db; }
 
 std::optional<ExitCode> CommandSession::open(const CommandRequest& request)
 {
+    const ConnectionSettings target = ConnectionSettings::fromArguments(request.connection);
+    const bool asPerson = request.has(QStringLiteral("user"));
+    try {
+        if (asPerson) {
+            // The password from PGPASSWORD, the password file or a service: never the command line.
+            if (Outcome loggedIn = logInAsPerson(db(), target, request.option(QStringLiteral("user")), QString());
+                !loggedIn) {
+                tellError(loggedIn.refusal());
+                return ExitCode::Refused;
+            }
+        } else {
+            db().open(target);
+        }
+    } catch (const DbError& error) {
+        qWarning("The connection failed: %s", qPrintable(error.message()));
+        tellError(QStringLiteral("Подключение к БД отсутсвует!!!"));
+        return ExitCode::DatabaseFailed;
+    }
+    if (!asPerson) {
+        if (std::optional<ExitCode> refused = takeRole(request))
+            return refused;
+    }
+    role_ = *db().loginRole;
+    db().build = QStringLiteral("%1.%2").arg(stamp_.date).arg(stamp_.time);
+    try {
+        if (!checkVersion(*dm_, stamp_, BuildRecord::CompareOnly)) {
+            tellError(QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."));
+            return ExitCode::Refused;
+        }
+    } catch (const DbError& error) {
+        tellError(userMessage(error));
+        return ExitCode::DatabaseFailed;
+    }
+    return std::nullopt;
+}
+
+std::optional<ExitCode> CommandSession::takeRole(const CommandRequest& request)
+{
+    // A person's login given by the environment (PGUSER and a password file) has its group's role.
+    if (db().login().groupRole) {
+        db().loginRole = db().login().groupRole;
+        return std::nullopt;
+    }
+    if (loginWayOf(db()) == LoginWay::Person) {
+        tellError(QStringLiteral("В этой базе данных каждый входит под своим пользователем: укажите --user ПОЛЬЗОВАТЕЛЬ."));
+        return ExitCode::Refused;
+    }
     const QString word = request.has(QStringLiteral("login"))
                              ? request.option(QStringLiteral("login"))
                              : QProcessEnvironment::systemEnvironment().value(QStringLiteral("TABEL_LOGIN"));
@@ -119,25 +168,7 @@ std::optional<ExitCode> CommandSession::open(const CommandRequest& request)
         tellError(QStringLiteral("Введены неверные данные."));
         return ExitCode::Refused;
     }
-    role_ = *role;
-    try {
-        db().open(ConnectionSettings::fromArguments(request.connection));
-    } catch (const DbError& error) {
-        qWarning("The connection failed: %s", qPrintable(error.message()));
-        tellError(QStringLiteral("Подключение к БД отсутсвует!!!"));
-        return ExitCode::DatabaseFailed;
-    }
-    db().loginRole = role_;
-    db().build = QStringLiteral("%1.%2").arg(stamp_.date).arg(stamp_.time);
-    try {
-        if (!checkVersion(*dm_, stamp_, BuildRecord::CompareOnly)) {
-            tellError(QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."));
-            return ExitCode::Refused;
-        }
-    } catch (const DbError& error) {
-        tellError(userMessage(error));
-        return ExitCode::DatabaseFailed;
-    }
+    db().loginRole = *role;
     return std::nullopt;
 }
 

@@ -25,8 +25,9 @@ public:
     CommandSession(const CommandSession&) = delete;
     CommandSession& operator=(const CommandSession&) = delete;
 
-    // Logs in (--login, else TABEL_LOGIN), connects with the request's connection arguments
-    // and checks the build. On failure the sentence is on stderr and its exit code returned.
+    // Connects with the request's connection arguments, as the person of --user (the role from
+    // his group) or as the Parts' shared login with a word (--login, else TABEL_LOGIN), and
+    // compares the build. On failure the sentence is on stderr and its exit code returned.
     std::optional<ExitCode> open(const CommandRequest& request);
 
     DataModule& dataModule() { return *dm_; }
@@ -34,6 +35,9 @@ public:
     Role role() const { return role_; }
 
 private:
+    // The role of a connection made without --user: its login's group, else the login word.
+    std::optional<ExitCode> takeRole(const CommandRequest& request);
+
     std::unique_ptr<DataModule> dm_;
     std::unique_ptr<struct StderrMessages> messages_;
     BuildStamp stamp_;

@@ -75,8 +75,9 @@ ExitCode statementCommand(CommandSession& session, const CommandRequest& request
 
 ExitCode checkCommand(CommandSession& session, const CommandRequest& request)
 {
-    if (session.role() != Role::FullRights)
-        return refuseWith(QStringLiteral("Недостаточно прав для сверки табеля."));
+    // Any role may read the check; only full rights repair.
+    if (request.repair && session.role() != Role::FullRights)
+        return refuseWith(QStringLiteral("Недостаточно прав для исправления табеля."));
     const QDate month = request.month();
     // A repair reads the differences where it writes them; a check where the reports read.
     Database& reading = request.repair ? session.db() : session.dataModule().reading.forReading();

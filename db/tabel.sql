@@ -526,7 +526,26 @@ begin
         return true;
     end
     $f$;
+    -- The operations an entry is saved with, and their norms, locked against a change until the
+    -- save commits (a lock of rows needs the right to change them, which the foremen lack): the
+    -- product, the mark and the kind as the register shows them, the number of norms and the
+    -- lowest norm price.
+    create function tabel.lock_operations(ids integer[])
+        returns table (id integer, product integer, text text, norms bigint, lowest numeric)
+    language sql volatile security definer set search_path = pg_catalog, pg_temp as $f$
+        select o.id, o.i_id,
+               coalesce((select marka from accounts_dep.izdel where id = o.i_id), '') || '; '
+                   || coalesce((select vid from accounts_dep.vid_oper where id = o.vid), ''),
+               n.norms, n.lowest::numeric
+          from accounts_dep.oper o,
+               lateral (select count(*) as norms, min(price) as lowest
+                          from (select price from accounts_dep.norm where o_id = o.id for share) locked) n
+         where o.id = any(ids)
+           for share of o
+    $f$;
+
     revoke all on function tabel.set_day_cell(integer, integer, date, boolean),
+                           tabel.lock_operations(integer[]),
                            tabel.set_works_day_cell(integer, integer, integer, date, boolean),
                            tabel.mark_build(integer, integer) from public;
 
@@ -539,7 +558,8 @@ begin
     -- The foremen add entries and works; their day cells follow through the functions.
     grant insert on accounts_dep.smena, accounts_dep.fatigue to tabel_foremen;
     grant execute on function tabel.set_day_cell(integer, integer, date, boolean),
-                              tabel.set_works_day_cell(integer, integer, integer, date, boolean)
+                              tabel.set_works_day_cell(integer, integer, integer, date, boolean),
+                              tabel.lock_operations(integer[])
         to tabel_full, tabel_foremen;
     grant execute on function tabel.mark_build(integer, integer) to tabel_full, tabel_foremen, tabel_warehouse;
     -- Full rights: the register, works, timesheet and reference books, months closed and opened.

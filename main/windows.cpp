@@ -8,6 +8,7 @@
 #include "kind_dialog.h"
 #include "kinds_list.h"
 #include "login_window.h"
+#include "person_login.h"
 #include "messages.h"
 #include "nomenclature_list.h"
 #include "norms_window.h"
@@ -48,10 +49,13 @@ bool Windows::start(const QStringList& arguments, BuildStamp stamp, Others other
     Database& db = dataModule_->db;
     QThread* windowsThread = QThread::currentThread();
     bool connected = false;
+    bool loginRefused = false;
     std::thread connecting([&] {
         try {
             db.open(settings);
             connected = true;
+        } catch (const DbError& error) {
+            loginRefused = isLoginRefused(error);
         } catch (...) {
         }
         db.handOverTo(windowsThread);
@@ -63,13 +67,31 @@ bool Windows::start(const QStringList& arguments, BuildStamp stamp, Others other
         throw;
     }
     connecting.join();
-    if (!connected) {
+    if (!connected && !loginRefused) {
         msg::error(QStringLiteral("Подключение к БД отсутсвует!!!"), QStringLiteral("Ошибка!"));
         return false;
     }
+    // A server that refuses the shared login, or gives persons logins of their own: each
+    // person logs in as himself.
+    if (!connected || loginWayOf(db) == LoginWay::Person)
+        login_->usePersonalLogins(connectedAsPerson(db, settings));
     // Live updates from the other copies, on this thread's event loop.
     dataModule_->changes.start();
     return true;
+}
+
+bool Windows::connectedAsPerson(Database& db, const ConnectionSettings& settings)
+{
+    if (db.isOpen() && db.login().groupRole)
+        return true;
+    // Never the shared login's connection: whatever this computer's libpq gives the person (a
+    // password file, a service, Kerberos), else the window asks.
+    db.close();
+    try {
+        return bool(logInAsPerson(db, settings, computerUser(), QString()));
+    } catch (const DbError&) {
+        return false;
+    }
 }
 
 void Windows::rememberWindows(const QString& settingsFile)

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <memory>
 
+class Database;
+struct ConnectionSettings;
 class ChangeJournalWindow;
 class DataModule;
 class EntryDialog;
@@ -70,6 +72,8 @@ public:
     SummaryReportsWindow& summaryReports() { return *summaryReports_; }
 
 private:
+    // Whether the connection is (or can be made, with what this computer gives) a person's login.
+    static bool connectedAsPerson(Database& db, const ConnectionSettings& settings);
     void createWindows(BuildStamp stamp, Others others);
     void createOtherWindows();
     void createReferenceBooks();

@@ -120,13 +120,17 @@ QHash<int, StoredOperation> lockStoredOperations(Database& db, const QList<int>&
     // double), so that the store prices exactly as the list's choice did. The mark and the kind
     // by scalar subqueries: a statement planned at every save, and so planned in half the time
     // of the same joins.
+    // A database with the roles' functions locks them itself (a foreman may not lock rows of the
+    // operations); its function runs the same statement.
     QSqlQuery q = db.exec(
-        QStringLiteral("select o.id, o.i_id, coalesce((select marka from accounts_dep.izdel where id = o.i_id), '') "
-                       "|| '; ' || coalesce((select vid from accounts_dep.vid_oper where id = o.vid), ''), n.norms, "
-                       "n.lowest::numeric "
-                       "from accounts_dep.oper o, lateral (select count(*) as norms, min(price) as lowest from "
-                       "(select price from accounts_dep.norm where o_id = o.id for share) locked) n "
-                       "where o.id = any(:ids::int[]) for share of o"),
+        db.ownSchema().writesThroughFunctions
+            ? QStringLiteral("select * from tabel.lock_operations(:ids::int[])")
+            : QStringLiteral("select o.id, o.i_id, coalesce((select marka from accounts_dep.izdel where id = o.i_id), '') "
+                             "|| '; ' || coalesce((select vid from accounts_dep.vid_oper where id = o.vid), ''), n.norms, "
+                             "n.lowest::numeric "
+                             "from accounts_dep.oper o, lateral (select count(*) as norms, min(price) as lowest from "
+                             "(select price from accounts_dep.norm where o_id = o.id for share) locked) n "
+                             "where o.id = any(:ids::int[]) for share of o"),
         {{QStringLiteral("ids"), QStringLiteral("{%1}").arg(list.join(u','))}});
     QHash<int, StoredOperation> out;
     while (q.next()) {

@@ -1,6 +1,9 @@
 #pragma once
 // LoginWindow (TForm23) "Авторизация": asks for the login word, chooses the role, shows the
-// register, and runs the build check that stops older builds of the program.
+// register, and runs the build check that stops older builds of the program. Where the database
+// gives each person a login of his own, it asks for the user and his password instead (or shows
+// who is logged in, when the computer's libpq gave the login) and the role is the login's group.
+#include "person_login.h"
 #include "role.h"
 #include "version_check.h"
 
@@ -8,6 +11,7 @@
 #include <QTimer>
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class DataModule;
@@ -35,7 +39,16 @@ public:
     // window is shown (false), so the end never runs inside the window's own show().
     bool showAfterBuildCheck();
 
-    QLineEdit* wordEdit;
+    // Personal logins: the window asks for the user and the password (`connected`: the login is
+    // already made, the window only shows it). Called before the window is shown.
+    void usePersonalLogins(bool connected);
+    LoginWay way() const { return way_; }
+
+    QLineEdit* userEdit;
+    QLineEdit* wordEdit;  // the login word, or a person's password
+    QLabel* userLabel;
+    QLabel* wordLabel;
+    QLabel* serverLabel;  // where the program connects
     QPushButton* logInButton;
     QPushButton* cancelButton;
     QTimer endTimer;
@@ -46,6 +59,11 @@ protected:
 private:
     void activate();
     void endProgram();
+    // A person's login: connects as the user with the password typed, unless already connected.
+    std::optional<Role> logInPerson();
+    // Into the program with the role: the register's session and the register itself.
+    void enter(Role role);
+    void showServer();
 
     DataModule& dm_;
     BuildStamp stamp_;
@@ -53,4 +71,7 @@ private:
     bool ended_ = false;
     bool checking_ = false;
     bool checkedBeforeShow_ = false;
+    LoginWay way_ = LoginWay::Word;
+    bool personConnected_ = false;
+    LoginThrottle throttle_;
 };
