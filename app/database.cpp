@@ -33,23 +33,6 @@ QString mayExecute(const QString& signature)
 
 } // namespace
 
-ConnectionSettings ConnectionSettings::fromArguments(const QStringList& arguments)
-{
-    ConnectionSettings s;
-    if (arguments.size() >= 2 && !arguments.at(1).isEmpty()) {
-        s.database = arguments.at(0);
-        s.host = arguments.at(1);
-    }
-    const auto env = QProcessEnvironment::systemEnvironment();
-    if (const NumberReading port = readNumber(env.value(QStringLiteral("PGPORT")), NumberBounds::whole(1, 65535)))
-        s.port = int(port.units);
-    if (env.contains(QStringLiteral("PGUSER")))
-        s.user = env.value(QStringLiteral("PGUSER"));
-    if (env.contains(QStringLiteral("PGPASSWORD")))
-        s.password = env.value(QStringLiteral("PGPASSWORD"));
-    return s;
-}
-
 Database::Database(QString connectionName)
 {
     // Qt keys connections by name: each Database gets its own.

@@ -23,8 +23,12 @@ struct ConnectionSettings {
     QString password = QStringLiteral("wexutap");
     QString options = QStringLiteral("sslmode=prefer");
 
-    // The command line: first argument the database, second the server; the database
-    // alone is ignored. PGPORT, PGUSER and PGPASSWORD override port, user and password.
+    // Where the program connects, set once per computer: the server and the database from the
+    // command line (first argument the database, second the server; the database alone is
+    // ignored), else from PGHOST and PGDATABASE, else from the libpq service PGSERVICE or `tabel`
+    // (app/connection_settings.cpp names the files), else the defaults above. The port from
+    // PGPORT, else the service. PGUSER and PGPASSWORD override user and password; a service's
+    // user logs in with the service's password, or with none (libpq's password file then).
     static ConnectionSettings fromArguments(const QStringList& arguments);
 };
 

@@ -43,37 +43,61 @@ private slots:
         dropFixture();
     }
 
+    // Where the program connects: the command line, else the libpq variables, else the service
+    // (PGSERVICE, else `tabel`, from the service file), else the defaults.
     void connectionSettings_data()
     {
         QTest::addColumn<QStringList>("args");
-        QTest::addColumn<QString>("database");
-        QTest::addColumn<QString>("host");
-        QTest::newRow("none") << QStringList{} << "corvel" << "127.0.0.1";
-        QTest::newRow("database alone is ignored") << QStringList{"plant"} << "corvel" << "127.0.0.1";
-        QTest::newRow("empty server") << QStringList{"plant", ""} << "corvel" << "127.0.0.1";
-        QTest::newRow("both, unchanged") << QStringList{" plant ", "10.0.0.5"} << " plant " << "10.0.0.5";
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QString>("serviceFile");
+        QTest::addColumn<QString>("expected");  // database host port user password
+        const QString tabel = "[other]\nhost=elsewhere\n[tabel]\n# the plant's server\nhost = db.plant\nport=6432\n"
+                              "dbname=zavod\n";
+        QTest::newRow("none") << QStringList{} << QStringList{} << "" << "corvel 127.0.0.1 5432 sys wexutap";
+        QTest::newRow("database alone is ignored") << QStringList{"plant"} << QStringList{} << ""
+                                                   << "corvel 127.0.0.1 5432 sys wexutap";
+        QTest::newRow("empty server") << QStringList{"plant", ""} << QStringList{} << "" << "corvel 127.0.0.1 5432 sys wexutap";
+        QTest::newRow("both, unchanged") << QStringList{" plant ", "10.0.0.5"} << QStringList{} << tabel
+                                         << " plant  10.0.0.5 6432 sys wexutap";
+        QTest::newRow("libpq variables") << QStringList{} << QStringList{"PGHOST=10.0.0.7", "PGDATABASE=zavod2", "PGPORT=5433"}
+                                         << tabel << "zavod2 10.0.0.7 5433 sys wexutap";
+        QTest::newRow("the service tabel") << QStringList{} << QStringList{} << tabel << "zavod db.plant 6432 sys wexutap";
+        QTest::newRow("a variable over the service") << QStringList{} << QStringList{"PGHOST=10.0.0.7"} << tabel
+                                                     << "zavod 10.0.0.7 6432 sys wexutap";
+        QTest::newRow("PGSERVICE names it") << QStringList{} << QStringList{"PGSERVICE=other"} << tabel
+                                            << "corvel elsewhere 5432 sys wexutap";
+        QTest::newRow("a service's user, no password") << QStringList{} << QStringList{} << "[tabel]\nuser=ivanov\n"
+                                                       << "corvel 127.0.0.1 5432 ivanov ";
+        QTest::newRow("PGUSER and PGPASSWORD over all") << QStringList{} << QStringList{"PGUSER=clerk", "PGPASSWORD=x"}
+                                                        << "[tabel]\nuser=ivanov\n" << "corvel 127.0.0.1 5432 clerk x";
     }
     void connectionSettings()
     {
         QFETCH(QStringList, args);
+        QFETCH(QStringList, environment);
+        QFETCH(QString, serviceFile);
+        QTemporaryDir dir;
+        QFile file(dir.filePath("pg_service.conf"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(serviceFile.toUtf8());
+        file.close();
+        const char* const names[] = {"PGHOST", "PGDATABASE", "PGPORT", "PGUSER", "PGPASSWORD", "PGSERVICE", "PGSERVICEFILE"};
+        QHash<QByteArray, QByteArray> kept;
+        for (const char* name : names) {
+            if (qEnvironmentVariableIsSet(name))
+                kept.insert(name, qgetenv(name));
+            qunsetenv(name);
+        }
+        qputenv("PGSERVICEFILE", file.fileName().toUtf8());
+        for (const QString& variable : environment)
+            qputenv(variable.section(u'=', 0, 0).toUtf8(), variable.section(u'=', 1).toUtf8());
         const auto s = ConnectionSettings::fromArguments(args);
-        QTEST(s.database, "database");
-        QTEST(s.host, "host");
-    }
-
-    void environmentOverridesPortUserPassword()
-    {
-        const QByteArray port = qgetenv("PGPORT"), user = qgetenv("PGUSER"), password = qgetenv("PGPASSWORD");
-        qputenv("PGPORT", "6543");
-        qputenv("PGUSER", "clerk");
-        qputenv("PGPASSWORD", "secret");
-        const auto s = ConnectionSettings::fromArguments({});
-        qputenv("PGPORT", port);
-        qputenv("PGUSER", user);
-        qputenv("PGPASSWORD", password);
-        QCOMPARE(s.port, 6543);
-        QCOMPARE(s.user, QStringLiteral("clerk"));
-        QCOMPARE(s.password, QStringLiteral("secret"));
+        for (const char* name : names) {
+            qunsetenv(name);
+            if (kept.contains(name))
+                qputenv(name, kept.value(name));
+        }
+        QTEST(QStringList({s.database, s.host, QString::number(s.port), s.user, s.password}).join(u' '), "expected");
     }
 
     void datasetNavigatesAndReadsFieldsIgnoringCase()
