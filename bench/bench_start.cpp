@@ -5,6 +5,7 @@
 #include "bench_support.h"
 #include "data_module.h"
 #include "login_window.h"
+#include "person_login.h"
 #include "register_window.h"
 #include "windows.h"
 
@@ -15,6 +16,7 @@
 #include <QProcessEnvironment>
 #include <QTableView>
 #include <QTimer>
+#include <QUuid>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -126,6 +128,56 @@ void startSuite(Context& c)
         untilPainted(&bare, [&] { bare.exec(); });
     };
     c.runner.run(login);
+    personalLoginMeasure(c);
+}
+
+void personalLoginMeasure(Context& c)
+{
+    // A person's login with a password (scram-sha-256, as on a plant's network) and the role from
+    // his group, against today's connection as the shared login: the same statements after the
+    // authentication, which adds its exchange.
+    Measure person;
+    person.group = QStringLiteral("start");
+    person.name = QStringLiteral("connect as a person (scram-sha-256, role from the group)");
+    person.limit = QStringLiteral("connect as the shared login");
+    person.target = 1.3;
+    person.runs = 21;
+    const QString login = QStringLiteral("bench_person");
+    const QString password = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const ConnectionSettings shared = ConnectionSettings::fromArguments(c.arguments);
+    Database connection(QStringLiteral("bench_login"));
+    person.setup = [&] {
+        Database& db = c.dm().db;
+        db.exec(QStringLiteral("do $$ begin if not exists (select 1 from pg_roles where rolname = "
+                               "'tabel_password_logins') then create role tabel_password_logins nologin; end if;"
+                               " if exists (select 1 from pg_roles where rolname = '%1') then drop role %1; end if; end $$")
+                    .arg(login));
+        db.exec(QStringLiteral("set password_encryption = 'scram-sha-256'; create role %1 login password '%2' "
+                               "in role tabel_full, tabel_password_logins")
+                    .arg(login, password));
+    };
+    person.check = [&]() -> QString {
+        const Outcome in = logInAsPerson(connection, shared, login, password);
+        const bool full = in && connection.loginRole == Role::FullRights;
+        const Outcome wrong = logInAsPerson(connection, shared, login, QStringLiteral("wrong"));
+        connection.close();
+        if (!full)
+            return QStringLiteral("the person did not log in with full rights: ") + in.refusal();
+        return wrong ? QStringLiteral("a wrong password logged in: the server does not ask it") : QString();
+    };
+    person.program = [&](int) {
+        if (!logInAsPerson(connection, shared, login, password))
+            throw std::runtime_error("the person's login failed");
+        stopClock();
+        connection.close();
+    };
+    person.reference = [&](int) {
+        connection.open(shared);
+        stopClock();
+        connection.close();
+    };
+    person.teardown = [&] { c.dm().db.exec(QStringLiteral("drop role %1").arg(login)); };
+    c.runner.run(person);
 }
 
 } // namespace bench

@@ -81,6 +81,7 @@ void checkInWindow(Context& c, TimesheetMonth month);
 
 // The suites, each in a file of its own.
 void startSuite(Context& context);
+void personalLoginMeasure(Context& context);
 void registerSuite(Context& context);
 // "Повторить смену", a measure of the register suite (bench_repeat_shift.cpp).
 void repeatShiftMeasure(Context& context);

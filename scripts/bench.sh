@@ -105,6 +105,7 @@ rm -f "$cluster/ready" "$cluster/summary" "$cluster/server.log"
 sockets=$cluster/data
 [ ${#sockets} -le 90 ] || sockets=
 echo "unix_socket_directories = '$sockets'" | pg_as_owner tee -a "$cluster/data/postgresql.conf" >/dev/null
+pg_password_logins "$cluster"
 port=$(pg_start_on_free_port "$cluster")
 echo "Benchmark database server on 127.0.0.1:$port"
 

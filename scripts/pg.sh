@@ -99,13 +99,17 @@ pg_init() {
             echo "full_page_writes = off"
         fi
     } | pg_as_owner tee -a "$data/postgresql.conf" >/dev/null
-    # Members of tabel_password_logins give their password (the tests of personal logins); the
-    # rest of the cluster stays trusted.
-    {
-        echo "host all +tabel_password_logins 127.0.0.1/32 scram-sha-256"
-        cat "$data/pg_hba.conf"
-    } >"$folder/pg_hba.conf.new"
-    pg_as_owner tee "$data/pg_hba.conf" <"$folder/pg_hba.conf.new" >/dev/null
+    pg_password_logins "$folder"
+}
+
+# pg_password_logins <folder>: members of the role tabel_password_logins log in with their
+# password (scram-sha-256; the tests and the benchmark of personal logins); the rest of the
+# cluster stays trusted. Idempotent; read at the server's next start.
+pg_password_logins() {
+    local folder=$1 line="host all +tabel_password_logins 127.0.0.1/32 scram-sha-256"
+    grep -qxF "$line" "$folder/data/pg_hba.conf" && return 0
+    { echo "$line"; cat "$folder/data/pg_hba.conf"; } >"$folder/pg_hba.conf.new"
+    pg_as_owner tee "$folder/data/pg_hba.conf" <"$folder/pg_hba.conf.new" >/dev/null
     rm -f "$folder/pg_hba.conf.new"
 }
 
