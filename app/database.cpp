@@ -104,8 +104,8 @@ void Database::subscribe()
                          });
         deliveryWired_ = true;
     }
-    // A socket notifier needs the event loop of the connection's thread: a connection opened on
-    // a thread without one (the start-up's) subscribes once it is handed over.
+    // A socket notifier needs the event loop of the connection's thread: a connection of a
+    // thread without one (a command's) cannot listen.
     if (!QAbstractEventDispatcher::instance(driver->thread()))
         return;
     listening_ = driver->hasFeature(QSqlDriver::EventNotifications) && driver->subscribeToNotification(channel_);
@@ -195,11 +195,11 @@ void Database::close()
     inTransaction_ = false;
 }
 
-void Database::handOverTo(QThread* thread)
+void Database::loadDriver()
 {
-    // A connection belongs to the thread of its driver.
-    if (db_.isValid() && db_.driver())
-        db_.driver()->moveToThread(thread);
+    const QString name = QStringLiteral("driver_loading");
+    QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    QSqlDatabase::removeDatabase(name);
 }
 
 bool Database::isOpen() const { return db_.isValid() && db_.isOpen() && !lost_; }

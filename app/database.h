@@ -13,8 +13,6 @@
 #include <functional>
 #include <utility>
 
-class QThread;
-
 struct ConnectionSettings {
     QString database = QStringLiteral("corvel");
     QString host = QStringLiteral("127.0.0.1");
@@ -47,9 +45,9 @@ public:
     bool isOpen() const;
     // The settings of the last open().
     const ConnectionSettings& settings() const { return settings_; }
-    // Hands a connection opened on another thread (so that its opening overlaps other work) to
-    // the thread that uses it from then on. Called on the thread that opened it, after open().
-    void handOverTo(QThread* thread);
+    // Loads the driver (Qt's plugin and libpq) without connecting: a thread may do it while
+    // another makes the windows, and the connection then opens sooner.
+    static void loadDriver();
 
     // Runs one statement with its named parameters (":name") bound: each value goes into the
     // statement as the driver writes a value (quotes escaped as the server reads them; those the

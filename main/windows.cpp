@@ -29,7 +29,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <utility>
@@ -41,32 +40,27 @@ Windows::~Windows() = default;
 bool Windows::start(const QStringList& arguments, BuildStamp stamp, Others others)
 {
     dataModule_ = std::make_unique<DataModule>();
-    // The connection opens on a thread of its own while the windows are made (none of them
-    // reads the database before it is shown): loading the driver and the server's start of a
-    // session take about as long as making the windows. It is handed to this thread before
-    // anything uses it; without it no window is shown.
+    // The driver (Qt's plugin and libpq) loads on a thread of its own while the windows are
+    // made; the connection itself opens on this thread, which uses it from then on (Qt's SQL
+    // module binds a connection to the thread that opened it). Without it no window is shown.
     const ConnectionSettings settings = ConnectionSettings::fromArguments(arguments);
     Database& db = dataModule_->db;
-    QThread* windowsThread = QThread::currentThread();
-    bool connected = false;
-    bool loginRefused = false;
-    std::thread connecting([&] {
-        try {
-            db.open(settings);
-            connected = true;
-        } catch (const DbError& error) {
-            loginRefused = isLoginRefused(error);
-        } catch (...) {
-        }
-        db.handOverTo(windowsThread);
-    });
+    std::thread loading([] { Database::loadDriver(); });
     try {
         createWindows(stamp, others);
     } catch (...) {
-        connecting.join();
+        loading.join();
         throw;
     }
-    connecting.join();
+    loading.join();
+    bool connected = false;
+    bool loginRefused = false;
+    try {
+        db.open(settings);
+        connected = true;
+    } catch (const DbError& error) {
+        loginRefused = isLoginRefused(error);
+    }
     if (!connected && !loginRefused) {
         msg::error(QStringLiteral("Подключение к БД отсутсвует!!!"), QStringLiteral("Ошибка!"));
         return false;
