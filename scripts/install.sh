@@ -10,6 +10,7 @@ packages=(
     postgresql-15
     fonts-dejavu-core fonts-urw-base35
     python3 python3-openpyxl poppler-utils
+    man-db bash-completion
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package: scripts/package.sh builds the program and writes tabel_<version>_amd64.deb
 # into the tree's top folder (CPack; its dependencies computed from the libraries the program
-# links), then checks it with lintian. Install it with: apt-get install ./tabel_*.deb
+# links), then checks it with lintian: an error of lintian fails the build. Install it with: apt-get install ./tabel_*.deb
 set -euo pipefail
 tree=$(cd "$(dirname "$0")/.." && pwd)
 cd "$tree"
@@ -17,9 +17,9 @@ if [ ${#extra[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends "${extra[@]}"
 fi
 bash scripts/build.sh --program
-cmake --build build --target tabel_changelog >/dev/null
+cmake --build build --target tabel_changelog tabel_manpage >/dev/null
 (cd build && cpack -G DEB -B "$tree/build/package" >/dev/null)
 deb=$(ls -t build/package/tabel_*_amd64.deb | head -1)
 cp "$deb" "$tree/"
 echo "written: $(basename "$deb")"
-lintian --no-tag-display-limit "$tree/$(basename "$deb")" || true
+lintian --fail-on error --no-tag-display-limit "$tree/$(basename "$deb")"
