@@ -59,23 +59,59 @@ void BackgroundQuery::request(const QString& statement, const Params& params, Re
     QMetaObject::invokeMethod(worker_, [this, ticket, statement, params, settings = settingsOf(db_.handle())] {
         if (ticket != newest_)
             return;
-        if (!conn_)
-            conn_ = std::make_unique<Database>(QStringLiteral("background"));
-        Answer a;
-        try {
-            if (!conn_->isOpen())
-                conn_->open(settings);
-            a = answer(statement, params);
-        } catch (...) {
-            a.error_ = std::current_exception();
-        }
-        QMetaObject::invokeMethod(this, [this, ticket, a] { deliver(ticket, a); });
+        Answer a = onOwnConnection(statement, params, settings);
+        QMetaObject::invokeMethod(this, [this, ticket, a, statement, params] {
+            // The own connection could not be had: the statement runs on the program's
+            // connection instead, without a word to the user (the next request tries again).
+            if (ticket == newest_)
+                deliver(ticket, a.onMain_ ? answer(db_, statement, params) : a);
+        });
     });
 }
 
-BackgroundQuery::Answer BackgroundQuery::answer(const QString& statement, const Params& params)
+BackgroundQuery::Answer BackgroundQuery::onOwnConnection(const QString& statement, const Params& params,
+                                                         const ConnectionSettings& settings)
 {
-    QSqlQuery q = conn_->exec(statement, params);
+    if (!conn_)
+        conn_ = std::make_unique<Database>(QStringLiteral("background"));
+    // A connection the server ended (a restart, an administrator's kill) is opened again once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            if (!conn_->isOpen())
+                conn_->open(settings);
+            return rowsOf(conn_->exec(statement, params));
+        } catch (const DbError& error) {
+            if (!error.connectionLost())
+                return failed();
+            qWarning("The background connection failed: %s", qPrintable(error.message()));
+            conn_->close();
+        } catch (...) {
+            return failed();
+        }
+    }
+    Answer a;
+    a.onMain_ = true;
+    return a;
+}
+
+BackgroundQuery::Answer BackgroundQuery::failed()
+{
+    Answer a;
+    a.error_ = std::current_exception();
+    return a;
+}
+
+BackgroundQuery::Answer BackgroundQuery::answer(Database& db, const QString& statement, const Params& params)
+{
+    try {
+        return rowsOf(db.exec(statement, params));
+    } catch (...) {
+        return failed();
+    }
+}
+
+BackgroundQuery::Answer BackgroundQuery::rowsOf(QSqlQuery q)
+{
     Answer a;
     const int columns = q.record().count();
     while (q.next()) {

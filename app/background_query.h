@@ -27,6 +27,7 @@ public:
         friend class BackgroundQuery;
         QVector<QVector<QVariant>> rows_;
         std::exception_ptr error_;
+        bool onMain_ = false;  // the own connection failed: ask the program's
     };
     using Reply = std::function<void(const Answer&)>;
 
@@ -48,7 +49,14 @@ signals:
 
 private:
     void startThread();
-    Answer answer(const QString& statement, const Params& params);
+    // The statement on the own connection (opened, or opened again once when the server ended
+    // it); an answer marked onMain_ when no connection could be had.
+    Answer onOwnConnection(const QString& statement, const Params& params, const ConnectionSettings& settings);
+    // The statement on `db`, its rows or its error.
+    static Answer answer(Database& db, const QString& statement, const Params& params);
+    static Answer rowsOf(QSqlQuery q);
+    // The exception being handled, as an answer.
+    static Answer failed();
     void deliver(quint64 ticket, const Answer& answer);
 
     Database& db_;

@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "db_messages.h"
 #include "number_text.h"
 
 #include <QAbstractEventDispatcher>
@@ -215,7 +216,9 @@ void Database::reopenIfLost()
             onReopened();
     } catch (const DbError& e) {
         markLost();
-        throw DbError(QStringLiteral("Нет соединения с базой данных. Повторите действие позже.\n\n%1").arg(e.message()),
+        qWarning("The connection could not be opened again: %s", qPrintable(e.message()));
+        throw DbError(QStringLiteral("Нет соединения с базой данных. Повторите действие позже.\n\n%1")
+                          .arg(connectionFailureReason(e)),
                       e.sqlState(), true);
     }
 }

@@ -75,3 +75,73 @@ QString userMessage(const DbError& error)
         return QStringLiteral("Данные заняты другой копией программы. Повторите действие позже.");
     return QStringLiteral("Ошибка базы данных: %1").arg(firstLine(text));
 }
+
+namespace {
+
+// The server's or libpq's words of a failed connection, without the "connection to server at …
+// failed:" and "FATAL:" that wrap them.
+QString connectionWords(const QString& text)
+{
+    QString words = text;
+    static const QRegularExpression where(QStringLiteral("^.*?connection to server (at|on) .*? failed:\\s*"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    words.remove(where);
+    static const QRegularExpression fatal(QStringLiteral("^(FATAL|ВАЖНО|ФАТАЛЬНО|ERROR|ОШИБКА):\\s*"));
+    words.remove(fatal);
+    words = words.section(u'\n', 0, 0).trimmed();
+    static const QRegularExpression qtPrefix(QStringLiteral("^Unable to connect\\s*"));
+    words.remove(qtPrefix);
+    while (words.endsWith(u'.') || words.endsWith(u'!'))
+        words.chop(1);
+    return words;
+}
+
+} // namespace
+
+QString connectionFailureReason(const DbError& error)
+{
+    const QString text = error.message();
+    const auto has = [&](const char* words) { return text.contains(QLatin1String(words), Qt::CaseInsensitive); };
+    const auto named = [&](const char* before, const char* after) {
+        return captured(text, QLatin1String(before) + QStringLiteral(" \"([^\"]+)\"") + QLatin1String(after));
+    };
+    // "server at "db1" (10.0.0.5), port 5432": the server as the user named it.
+    const QString host = named("server at", "");
+    const QString port = captured(text, QStringLiteral("server at \"[^\"]+\".*?, port (\\d+)"));
+    const QString server = host.isEmpty() ? QStringLiteral("Сервер") : QStringLiteral("Сервер %1:%2").arg(host, port);
+    if (has("too many clients") || has("remaining connection slots are reserved"))
+        return QStringLiteral("Сервер не принимает новые подключения: достигнут предел подключений сервера "
+                              "(max_connections).");
+    if (has("too many connections for role"))
+        return QStringLiteral("Сервер не принимает новые подключения: достигнут предел подключений пользователя «%1».")
+            .arg(named("for role", ""));
+    if (has("too many connections for database"))
+        return QStringLiteral("Сервер не принимает новые подключения: достигнут предел подключений к базе данных «%1».")
+            .arg(named("for database", ""));
+    if (has("database \"") && has("does not exist"))
+        return QStringLiteral("На сервере нет базы данных «%1».").arg(named("database", " does not exist"));
+    if (has("could not translate host name"))
+        return QStringLiteral("Сервер «%1» не найден в сети.").arg(named("host name", ""));
+    if (has("Connection refused"))
+        return server + QStringLiteral(" не принимает подключения: база данных на нем не запущена или порт закрыт.");
+    if (has("timeout expired") || has("timed out") || has("No route to host") || has("Network is unreachable"))
+        return server + QStringLiteral(" не отвечает по сети.");
+    if (has("the database system is starting up") || has("the database system is shutting down")
+        || has("the database system is in recovery mode") || has("not yet accepting connections")
+        || has("the database system is not accepting connections"))
+        return QStringLiteral("Сервер базы данных запускается или останавливается: повторите позже.");
+    if (has("no pg_hba.conf entry"))
+        return QStringLiteral("Сервер не разрешает подключение с этого компьютера (pg_hba.conf).");
+    if (has("password authentication failed") || has("no password supplied") || (has("role \"") && has("does not exist")))
+        return QStringLiteral("Неверное имя пользователя или пароль.");
+    if (has("server closed the connection unexpectedly"))
+        return QStringLiteral("Сервер прервал подключение.");
+    const QString words = connectionWords(text);
+    return words.isEmpty() ? QStringLiteral("Сервер не ответил.") : QStringLiteral("Сервер ответил: %1.").arg(words);
+}
+
+QString noConnectionMessage(const DbError& error, Lines lines)
+{
+    return QStringLiteral("Подключение к БД отсутсвует!!!") + (lines == Lines::Two ? QStringLiteral("\n") : QStringLiteral(" "))
+           + connectionFailureReason(error);
+}

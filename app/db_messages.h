@@ -6,3 +6,12 @@
 class DbError;
 
 QString userMessage(const DbError& error);
+
+// Why a connection could not be opened, as one Russian sentence from what libpq and the server
+// said (a full server, a server away, a missing database…); the server's own words, without their
+// "FATAL:", for a reason it does not know.
+QString connectionFailureReason(const DbError& error);
+// The program's message for a connection that failed, with its reason: "Подключение к БД
+// отсутсвует!!!" and the reason on the next line (`lines`) or after a space (a command's one line).
+enum class Lines { One, Two };
+QString noConnectionMessage(const DbError& error, Lines lines);

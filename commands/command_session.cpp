@@ -124,7 +124,7 @@ std::optional<ExitCode> CommandSession::open(const CommandRequest& request)
         }
     } catch (const DbError& error) {
         qWarning("The connection failed: %s", qPrintable(error.message()));
-        tellError(QStringLiteral("Подключение к БД отсутсвует!!!"));
+        tellError(noConnectionMessage(error, Lines::One));
         return ExitCode::DatabaseFailed;
     }
     if (!asPerson) {

@@ -2,6 +2,7 @@
 
 #include "change_journal_window.h"
 #include "data_module.h"
+#include "db_messages.h"
 #include "entry_dialog.h"
 #include "entry_history_window.h"
 #include "group_dialog.h"
@@ -54,16 +55,15 @@ bool Windows::start(const QStringList& arguments, BuildStamp stamp, Others other
     }
     loading.join();
     bool connected = false;
-    bool loginRefused = false;
     try {
         db.open(settings);
         connected = true;
     } catch (const DbError& error) {
-        loginRefused = isLoginRefused(error);
-    }
-    if (!connected && !loginRefused) {
-        msg::error(QStringLiteral("Подключение к БД отсутсвует!!!"), QStringLiteral("Ошибка!"));
-        return false;
+        if (!isLoginRefused(error)) {
+            qWarning("The connection failed: %s", qPrintable(error.message()));
+            msg::error(noConnectionMessage(error, Lines::Two), QStringLiteral("Ошибка!"));
+            return false;
+        }
     }
     // A server that refuses the shared login, or gives persons logins of their own: each
     // person logs in as himself.

@@ -3,6 +3,7 @@
 #include "actions.h"
 #include "change_seam.h"
 #include "data_module.h"
+#include "db_messages.h"
 #include "messages.h"
 #include "widgets.h"
 
@@ -169,8 +170,9 @@ std::optional<Role> LoginWindow::logInPerson()
         Outcome loggedIn = Outcome::done();
         try {
             loggedIn = logInAsPerson(dm_.db, dm_.db.settings(), userEdit->text(), wordEdit->text());
-        } catch (const DbError&) {
-            msg::error(QStringLiteral("Подключение к БД отсутсвует!!!"), QStringLiteral("Ошибка!"));
+        } catch (const DbError& error) {
+            qWarning("The connection failed: %s", qPrintable(error.message()));
+            msg::error(noConnectionMessage(error, Lines::Two), QStringLiteral("Ошибка!"));
             return std::nullopt;
         }
         wordEdit->clear();

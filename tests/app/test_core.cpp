@@ -1,9 +1,11 @@
 // The application core: connection settings, datasets and filters, the data module's
 // helpers, lost connections, the build check and the login.
 #include "actions.h"
+#include "background_query.h"
 #include "bad_numbers.h"
 #include "data_module.h"
 #include "date_range.h"
+#include "db_messages.h"
 #include "decimal4.h"
 #include "lock_keys.h"
 #include "login_window.h"
@@ -448,6 +450,113 @@ private slots:
         QCOMPARE(dm->db.scalar("select to_char('05.03.2024'::date, 'MM')").toString(), QStringLiteral("03"));
     }
 
+    // A connection that could not be opened is told in one Russian sentence with the reason:
+    // the words libpq and the server use, and real failures of this server.
+    void connectionFailuresInRussian_data()
+    {
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("reason");
+        const QString at = QStringLiteral("connection to server at \"db1\" (10.0.0.5), port 5432 failed: ");
+        QTest::newRow("server full") << at + "FATAL:  sorry, too many clients already"
+                                     << "Сервер не принимает новые подключения: достигнут предел подключений сервера "
+                                        "(max_connections).";
+        QTest::newRow("slots reserved") << at + "FATAL:  remaining connection slots are reserved for non-replication "
+                                                "superuser connections"
+                                        << "Сервер не принимает новые подключения: достигнут предел подключений сервера "
+                                           "(max_connections).";
+        QTest::newRow("no server") << at + "Connection refused\n\tIs the server running on that host and accepting "
+                                           "TCP/IP connections?"
+                                   << "Сервер db1:5432 не принимает подключения: база данных на нем не запущена или "
+                                      "порт закрыт.";
+        QTest::newRow("no route") << at + "No route to host" << "Сервер db1:5432 не отвечает по сети.";
+        QTest::newRow("unknown host") << "could not translate host name \"db9\" to address: Name or service not known"
+                                      << "Сервер «db9» не найден в сети.";
+        QTest::newRow("starting") << at + "FATAL:  the database system is starting up"
+                                  << "Сервер базы данных запускается или останавливается: повторите позже.";
+        QTest::newRow("pg_hba") << at + "FATAL:  no pg_hba.conf entry for host \"10.0.0.9\", user \"ivanova\", "
+                                        "database \"corvel\", no encryption"
+                                << "Сервер не разрешает подключение с этого компьютера (pg_hba.conf).";
+        QTest::newRow("unknown words") << at + "FATAL:  something new happened."
+                                       << "Сервер ответил: something new happened.";
+    }
+    void connectionFailuresInRussian()
+    {
+        QFETCH(QString, said);
+        QTEST(connectionFailureReason(DbError(said, {}, true)), "reason");
+    }
+    void realConnectionFailuresInRussian()
+    {
+        const QString limited = QStringLiteral("tabel_limited_%1").arg(QCoreApplication::applicationPid());
+        tdb->run(QStringLiteral("create role %1 login connection limit 0").arg(limited));
+        const auto reasonOf = [&](const std::function<void(ConnectionSettings&)>& change) {
+            ConnectionSettings settings = tdb->settings();
+            change(settings);
+            Database db;
+            try {
+                db.open(settings);
+            } catch (const DbError& error) {
+                return noConnectionMessage(error, Lines::One);
+            }
+            return QStringLiteral("connected");
+        };
+        const QString none = QStringLiteral("Подключение к БД отсутсвует!!! ");
+        QCOMPARE(reasonOf([](ConnectionSettings& s) { s.port = 1; }),
+                 none + "Сервер " + tdb->settings().host + ":1 не принимает подключения: база данных на нем не запущена "
+                                                          "или порт закрыт.");
+        QCOMPARE(reasonOf([](ConnectionSettings& s) { s.database = "no_such_plant"; }),
+                 none + "На сервере нет базы данных «no_such_plant».");
+        QCOMPARE(reasonOf([&](ConnectionSettings& s) {
+                     s.user = limited;
+                     s.password.clear();
+                 }),
+                 none + "Сервер не принимает новые подключения: достигнут предел подключений пользователя «" + limited
+                     + "».");
+        tdb->run(QStringLiteral("drop role %1").arg(limited));
+    }
+
+    // The second connection of a window's reads: one the server ended is opened again, and
+    // where none can be had the program's own answers; the user is told nothing either way.
+    void backgroundReadsOutliveTheirConnection()
+    {
+        const auto pidOf = [](BackgroundQuery& query) {
+            int pid = 0;
+            bool failed = false;
+            query.request("select pg_backend_pid()", {}, [&](const BackgroundQuery::Answer& answer) {
+                try {
+                    pid = answer.rows().value(0).value(0).toInt();
+                } catch (const DbError&) {
+                    failed = true;
+                }
+            });
+            if (!QTest::qWaitFor([&] { return !query.isPending(); }, 10000))
+                return -2;
+            return failed ? -1 : pid;
+        };
+        const int mainPid = dm->db.scalar("select pg_backend_pid()").toInt();
+        BackgroundQuery reads(dm->db);
+        const int first = pidOf(reads);
+        QVERIFY(first > 0 && first != mainPid);
+        tdb->run(QStringLiteral("select pg_terminate_backend(%1)").arg(first));
+        QTRY_VERIFY(dm->db.scalar(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(first)).toInt() == 0);
+        const int again = pidOf(reads);
+        QVERIFY2(again > 0 && again != first && again != mainPid, qPrintable(QString::number(again)));
+
+        // A login allowed one connection: the program's takes it, the reads go there.
+        const QString single = QStringLiteral("tabel_single_%1").arg(QCoreApplication::applicationPid());
+        tdb->run(QStringLiteral("create role %1 login connection limit 1").arg(single));
+        {
+            Database db;
+            ConnectionSettings settings = tdb->settings();
+            settings.user = single;
+            settings.password.clear();
+            db.open(settings);
+            BackgroundQuery onMain(db);
+            QCOMPARE(pidOf(onMain), db.scalar("select pg_backend_pid()").toInt());
+        }
+        tdb->run(QStringLiteral("drop role %1").arg(single));
+        QCOMPARE(messages->texts(), QStringList{});
+    }
+
     // The user reads a Russian sentence by the error's SQLSTATE, never the statement.
     void databaseErrorsInRussian_data()
     {
@@ -767,7 +876,9 @@ private slots:
         const bool started = windows.start({"corvel", "127.0.0.1"}, {20240227, 0});
         qputenv("PGPORT", port);
         QVERIFY(!started);
-        QCOMPARE(messages->texts(), QStringList{"Подключение к БД отсутсвует!!!"});
+        QCOMPARE(messages->texts(),
+                 QStringList{"Подключение к БД отсутсвует!!!\nСервер 127.0.0.1:1 не принимает подключения: база данных на "
+                             "нем не запущена или порт закрыт."});
         QCOMPARE(messages->shown.last().caption, QStringLiteral("Ошибка!"));
     }
 };

@@ -245,7 +245,9 @@ private slots:
                                      << "update accounts_dep.ver set d = 20990101, t = 0" << "" << 3
                                      << "Версия программы не соответсвует БД! Запустите программу через 5 мин.";
         QTest::newRow("unreachable server") << exportMarch + QStringList{"--login", "7391"} << "" << "1" << 4
-                                            << "Подключение к БД отсутсвует!!!";
+                                            << "Подключение к БД отсутсвует!!! Сервер " + qEnvironmentVariable("PGHOST", "127.0.0.1")
+                                                   + ":1 не принимает подключения: база данных на нем не запущена "
+                                                     "или порт закрыт.";
         QTest::newRow("a month that is no month")
             << QStringList{"export", "timesheet", "--month", "2024-13", "--kind", "general", "--login", "7391"} << ""
             << "" << 2 << "Месяц задается как ГГГГ-ММ (например 2024-02), current или previous.";
