@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QUuid>
 #include <utility>
 
@@ -28,9 +29,105 @@ bool ChangeListener::start()
     const bool live =
         db_.listen(QString::fromLatin1(kChangeChannel), [this](const QString& payload) { take(payload); });
     if (live)
-        checkDelivery();
+        checkSubscription();
+    else
+        followHistory(db_.listenError().isEmpty()
+                          ? QStringLiteral("программа не подписана на уведомления сервера")
+                          : QStringLiteral("сервер не принял подписку на уведомления (%1)").arg(db_.listenError()));
     emit stateChanged();
-    return live;
+    return live || followsHistory();
+}
+
+void ChangeListener::checkSubscription()
+{
+    if (followsHistory())
+        return;
+    if (behindTransactionPooler())
+        followHistory(QStringLiteral("подключение через пул соединений в режиме транзакций"));
+    else
+        checkDelivery();
+}
+
+bool ChangeListener::behindTransactionPooler()
+{
+    // Two statements, each a transaction of its own: behind a pooler in transaction mode each
+    // may run in another server process, which knows nothing of this copy's subscription.
+    bool pooled = false;
+    runQuietly([&] {
+        const int first = db_.scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+        QSqlQuery second = db_.exec(QStringLiteral("select pg_backend_pid(), :channel = any(array(select pg_listening_channels()))"),
+                                    {{QStringLiteral("channel"), QString::fromLatin1(kChangeChannel)}});
+        pooled = second.next() && (second.value(0).toInt() != first || !second.value(1).toBool());
+    });
+    if (pooled)
+        qWarning().noquote() << "The connection is behind a pooler in transaction mode: following the history";
+    return pooled;
+}
+
+bool ChangeListener::followHistory(const QString& why)
+{
+    const Database::OwnSchema& own = db_.ownSchema();
+    if (own.steps < 2 || !own.missingRights.isEmpty())
+        return false;
+    bool started = false;
+    runQuietly([&] {
+        QSqlQuery q = db_.exec(QStringLiteral("select (select coalesce(max(id), 0) from tabel.change_log), "
+                                              "pg_snapshot_xmin(pg_current_snapshot())::text"));
+        if (q.next()) {
+            historyLastId_ = q.value(0).toLongLong();
+            historySince_ = q.value(1).toString().toULongLong();
+            historyRecent_.clear();
+            started = true;
+        }
+    });
+    if (!started)
+        return false;
+    historyWhy_ = why;
+    if (!historyTimer_.isActive()) {
+        connect(&historyTimer_, &QTimer::timeout, this, &ChangeListener::readHistory, Qt::UniqueConnection);
+        historyTimer_.start(kHistoryPoll);
+    }
+    emit stateChanged();
+    return true;
+}
+
+void ChangeListener::readHistory()
+{
+    // Never inside a command of this copy, nor while the connection is away.
+    if (db_.inTransaction() || lostAt_.isValid())
+        return;
+    // The rows after the last one read, and those of the transactions that were running at the
+    // last reading: ids are taken in the order of the writes, not of the commits, so such a
+    // transaction may commit rows with lower ids later. Those already read are passed over. A
+    // command's transaction lasts seconds: the last hour bounds the index's range.
+    QList<ChangeNotice> notices;
+    runQuietly([&] {
+        QSqlQuery q = db_.exec(
+            QStringLiteral("select s.xmin::text, l.id, l.xact::text, l.table_name, l.action, l.row_key::text, "
+                           "       l.old_row::text, l.new_row::text "
+                           "from (select pg_snapshot_xmin(pg_current_snapshot()) as xmin) s "
+                           "left join tabel.change_log l on l.at > now() - interval '1 hour' "
+                           " and (l.id > :last or l.xact >= cast(:since as xid8)) "
+                           "order by l.id"),
+            {{QStringLiteral("last"), historyLastId_}, {QStringLiteral("since"), QString::number(historySince_)}});
+        while (q.next()) {
+            historySince_ = q.value(0).toString().toULongLong();
+            if (q.value(1).isNull())
+                continue;
+            const qint64 id = q.value(1).toLongLong();
+            historyLastId_ = std::max(historyLastId_, id);
+            if (historyRecent_.contains(id))
+                continue;
+            historyRecent_.insert(id, q.value(2).toString().toULongLong());
+            if (auto notice = noticeOfHistoryRow(q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                                                 q.value(6).toString(), q.value(7).toString()))
+                notices << *notice;
+        }
+        // Only the rows of transactions that may still be running are asked for again.
+        historyRecent_.removeIf([this](const auto& row) { return row.value() < historySince_; });
+    });
+    for (const ChangeNotice& notice : notices)
+        emit changed(notice);
 }
 
 namespace {
@@ -60,6 +157,7 @@ void ChangeListener::checkDelivery(int waitMs)
         probeMissed_ = true;
         qWarning().noquote() << "Live updates are off: the server took the subscription to" << kChangeChannel
                              << "but delivered nothing within" << waitMs << "ms (a connection pooler in transaction mode?)";
+        followHistory(QStringLiteral("уведомления сервера не доходят до программы"));
         emit stateChanged();
     });
 }
@@ -92,12 +190,15 @@ void ChangeListener::takeReconnect()
     reconnectedAt_ = QDateTime::currentDateTime();
     probeMissed_ = false;
     if (db_.isListening())
-        checkDelivery();
+        checkSubscription();
     emit stateChanged();
     emit reconnected();
 }
 
-bool ChangeListener::isFollowing() const { return !lostAt_.isValid() && db_.isListening() && !probeMissed_; }
+bool ChangeListener::isFollowing() const
+{
+    return !lostAt_.isValid() && (followsHistory() || (db_.isListening() && !probeMissed_));
+}
 
 QString ChangeListener::stateText() const
 {
@@ -105,7 +206,11 @@ QString ChangeListener::stateText() const
     QString text;
     if (lostAt_.isValid())
         return unavailable + QStringLiteral("соединение с базой данных потеряно в %1").arg(timeText(lostAt_));
-    if (!db_.isListening())
+    if (followsHistory())
+        text = QStringLiteral("Обновляется по журналу изменений каждые %1 с: %2")
+                   .arg(kHistoryPoll / 1000)
+                   .arg(historyWhy_);
+    else if (!db_.isListening())
         text = unavailable
             + (db_.listenError().isEmpty()
                    ? QStringLiteral("программа не подписана на уведомления сервера")
@@ -120,7 +225,7 @@ QString ChangeListener::stateText() const
     return text;
 }
 
-bool ChangeListener::isLive() const { return db_.isListening(); }
+bool ChangeListener::isLive() const { return db_.isListening() || followsHistory(); }
 
 void ChangeListener::take(const QString& payload)
 {

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -42,6 +43,17 @@ public:
     // Handles one payload as if it had arrived on the channel (the connection's delivery).
     void take(const QString& payload);
 
+    // Follows the history (tabel.change_log) instead, where notifications cannot arrive: every
+    // kHistoryPoll ms one statement reads the changes committed since the last reading, and each
+    // becomes a `changed` as its notification would. `why` goes on the status line. False, and
+    // nothing changes, where the database has no history this login reads.
+    bool followHistory(const QString& why);
+    bool followsHistory() const { return historyTimer_.isActive(); }
+    static constexpr int kHistoryPoll = 3000;  // ms
+    // Whether the connection sits behind a pooler in transaction mode: its server process
+    // changes between two transactions, or the subscription is not there in the next one.
+    bool behindTransactionPooler();
+
 signals:
     // Another copy committed the change.
     void changed(const ChangeNotice& notice);
@@ -56,6 +68,9 @@ private:
     bool takeProbe(const QString& payload);
     void takeLoss();
     void takeReconnect();
+    // Subscribed: the history instead where a pooler is in the way, else the probe.
+    void checkSubscription();
+    void readHistory();
 
     Database& db_;
     bool probeArrived_ = false;
@@ -64,6 +79,13 @@ private:
     int probesSent_ = 0;
     QDateTime lostAt_;         // valid while the connection is lost
     QDateTime reconnectedAt_;  // the last reconnect
+    QTimer historyTimer_;
+    // Where the last reading of the history ended: its highest id; the oldest transaction then
+    // running (rows of it or a later one may still come with lower ids); the ids read of those.
+    qint64 historyLastId_ = 0;
+    quint64 historySince_ = 0;
+    QHash<qint64, quint64> historyRecent_;  // id → its transaction
+    QString historyWhy_;
 };
 
 // At most one run of an action per interval, however often it is asked for: the first request

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -190,5 +191,76 @@ std::optional<ChangeNotice> parseNotice(const QString& payload, QString* why)
             notice.keys << QString::fromUtf8(QJsonDocument(key.toObject()).toJson(QJsonDocument::Compact));
         }
     }
+    return notice;
+}
+
+namespace {
+
+QJsonObject objectOf(const QString& json) { return QJsonDocument::fromJson(json.toUtf8()).object(); }
+
+// The kind of the data a table of the history (schema-qualified) holds.
+std::optional<DataKind> kindOfTable(const QString& table)
+{
+    static const QList<std::pair<QString, DataKind>> kinds{
+        {QStringLiteral("smena"), DataKind::Entry},        {QStringLiteral("fatigue"), DataKind::Works},
+        {QStringLiteral("h_tabel"), DataKind::Timesheet},  {QStringLiteral("oper"), DataKind::Operation},
+        {QStringLiteral("norm"), DataKind::Norm},          {QStringLiteral("vid_oper"), DataKind::OperationKind},
+        {QStringLiteral("person"), DataKind::Worker},      {QStringLiteral("gds_and_srv"), DataKind::Product},
+        {QStringLiteral("item"), DataKind::Group},         {QStringLiteral("closed_month"), DataKind::Month}};
+    const QString name = table.section(u'.', -1);  // "accounts_dep.smena"
+    for (const auto& [tableName, kind] : kinds)
+        if (tableName == name)
+            return kind;
+    return std::nullopt;
+}
+
+// The first day of the month of a row's "year" and "month" fields, or an invalid date.
+QDate monthOfRow(const QJsonObject& row)
+{
+    const auto year = wholeOf(row.value(QStringLiteral("year")), 1, 9999);
+    const auto month = wholeOf(row.value(QStringLiteral("month")), 1, 12);
+    return year && month ? QDate(*year, *month, 1) : QDate();
+}
+
+} // namespace
+
+std::optional<ChangeNotice> noticeOfHistoryRow(const QString& table, const QString& action, const QString& rowKey,
+                                               const QString& oldRow, const QString& newRow)
+{
+    const std::optional<DataKind> kind = kindOfTable(table);
+    const auto act = named(kActions, actionName, QJsonValue(action));
+    if (!kind || !act)
+        return std::nullopt;
+    ChangeNotice notice;
+    notice.kind = *kind;
+    notice.action = *act;
+    notice.rows = 1;
+    const QJsonObject key = objectOf(rowKey);
+    if (!key.isEmpty())
+        notice.keys << QString::fromUtf8(QJsonDocument(key).toJson(QJsonDocument::Compact));
+    // The day field of the table's rows, and its worker's.
+    const QString dayField = *kind == DataKind::Entry ? QStringLiteral("data")
+                             : *kind == DataKind::Works ? QStringLiteral("d_date")
+                                                        : QString();
+    const QString workerField = *kind == DataKind::Works ? QStringLiteral("id_p") : QStringLiteral("w_id");
+    bool first = true;
+    for (const QJsonObject& row : {objectOf(oldRow), objectOf(newRow)}) {
+        if (row.isEmpty())
+            continue;
+        const bool firstRow = std::exchange(first, false);
+        if (const auto day = dateOf(row.value(dayField)); !dayField.isEmpty() && day && !notice.days.contains(*day))
+            notice.days << *day;
+        if (*kind == DataKind::Entry) {
+            // An entry moved to another shift names none: both shifts' lists are concerned.
+            const int shift = wholeOf(row.value(QStringLiteral("smena")), 0, 4).value_or(0);
+            notice.shiftNo = firstRow || notice.shiftNo == shift ? shift : 0;
+        }
+        if (*kind == DataKind::Entry || *kind == DataKind::Works || *kind == DataKind::Timesheet)
+            notice.workerId = wholeOf(row.value(workerField), 0, std::numeric_limits<int>::max()).value_or(notice.workerId);
+        if (*kind == DataKind::Timesheet)
+            notice.month = monthOfRow(row);
+    }
+    if (*kind == DataKind::Month)
+        notice.month = monthOfRow(key);
     return notice;
 }

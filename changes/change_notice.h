@@ -55,3 +55,10 @@ QString noticeHead(const QString& copy, const Change& change);
 // The notice of a payload; nullopt, with the reason in `why`, for anything that is not exactly
 // a notification of this version.
 std::optional<ChangeNotice> parseNotice(const QString& payload, QString* why = nullptr);
+
+// The notice of one row of the history (tabel.change_log: its table_name, action, row_key and the
+// row before and after as JSON), for a copy that follows the history instead of notifications:
+// the days, shift and worker of the row before and after. Its copy is empty (the history does not
+// say which copy wrote). Nullopt for a row of no window (the build record).
+std::optional<ChangeNotice> noticeOfHistoryRow(const QString& table, const QString& action, const QString& rowKey,
+                                               const QString& oldRow, const QString& newRow);

@@ -2,6 +2,7 @@
 // unasked, keeping the other's place; its own writes, rolled-back writes and foreign payloads
 // re-read nothing; a dropped connection listens again.
 #include "actions.h"
+#include "change_listener.h"
 #include "change_notice.h"
 #include "entry_store.h"
 #include "live_view.h"
@@ -247,10 +248,42 @@ private slots:
                      qPrintable(live->text()));
         QVERIFY(time.match(live->text()).hasMatch());
 
+        // Notifications that stop arriving: the copy follows the history instead, and says so.
         dm->db.exec(QStringLiteral("unlisten %1").arg(QLatin1String(kChangeChannel)));
         dm->changes.checkDelivery(100);
-        QTRY_VERIFY2(live->text().startsWith(QStringLiteral("Автообновление недоступно: уведомления сервера не доходят")),
-                     qPrintable(live->text()));
+        QTRY_COMPARE(live->text(), QStringLiteral("Обновляется по журналу изменений каждые 3 с: уведомления сервера "
+                                                  "не доходят до программы; соединение восстановлено в ")
+                                       + live->text().right(8));
+        QVERIFY(dm->changes.isFollowing());
+    }
+
+    // A copy that receives no notifications (behind a pooler in transaction mode) reads the
+    // history every few seconds: another copy's commit appears as a notification would make it,
+    // and a transaction that commits after a later one, whose rows have the lower ids, is not
+    // missed.
+    void historyWhereNotificationsCannotArrive()
+    {
+        dm->db.exec(QStringLiteral("unlisten %1").arg(QLatin1String(kChangeChannel)));
+        QVERIFY(dm->changes.followHistory(QStringLiteral("подключение через пул соединений в режиме транзакций")));
+        QTRY_COMPARE(reg->liveStateLabel->text(), QStringLiteral("Обновляется по журналу изменений каждые 3 с: "
+                                                                 "подключение через пул соединений в режиме транзакций"));
+        const int waitMs = ChangeListener::kHistoryPoll + kSeen;
+
+        // Copy C changes an entry of the shown list in a transaction it keeps open.
+        Database copyC;
+        copyC.open(tdb->settings());
+        const int accepted = shownList().valueAt(0, shownList().fieldIndex("id")).toInt();
+        copyC.exec(QStringLiteral("begin"));
+        copyC.exec(QStringLiteral("update accounts_dep.smena set ok = 'ok' where id = :id"), {{"id", accepted}});
+        // A adds an entry and commits: it appears, read from the history.
+        const int newcomer = tdb->addWorker("Аавик");
+        QVERIFY(EntryStore(copyA->db).add(entryOf(newcomer)));
+        QTRY_VERIFY_WITH_TIMEOUT(shownIds().contains(idOf(newcomer)), waitMs);
+        QTest::qWait(ChangeListener::kHistoryPoll + 500);  // a reading after A's, before C commits
+        copyC.exec(QStringLiteral("commit"));
+        QTRY_VERIFY_WITH_TIMEOUT(shownList().locate("id", accepted)
+                                     && shownList().field("ok").asString().trimmed() == QStringLiteral("ok"),
+                                 waitMs);
     }
 
     // The works list and a reference list re-read what they show; a timesheet keeps its rows
@@ -291,6 +324,55 @@ private slots:
         QCOMPARE(timesheet.timesheet().recordCount(), timesheetRows + 1);
         workersList.finish();
         works.finish();
+    }
+
+    // A row of the history as the notice its notification would have been: the days, shift and
+    // worker of the row before and after, the month of a timesheet row or a closed month.
+    void historyRowsAsNotices_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("oldRow");
+        QTest::addColumn<QString>("newRow");
+        QTest::addColumn<QString>("notice");  // kind, days, month, shift, worker; empty: none
+        QTest::newRow("entry added") << "accounts_dep.smena" << "add" << ""
+                                     << R"({"id":5,"data":"2024-03-13","smena":2,"w_id":7})"
+                                     << "entry 2024-03-13 - 2 7";
+        QTest::newRow("entry moved to another day and shift")
+            << "accounts_dep.smena" << "change" << R"({"id":5,"data":"2024-03-13","smena":2,"w_id":7})"
+            << R"({"id":5,"data":"2024-03-14","smena":3,"w_id":7})" << "entry 2024-03-13,2024-03-14 - 0 7";
+        QTest::newRow("works deleted") << "accounts_dep.fatigue" << "delete"
+                                       << R"({"id":9,"d_date":"2024-03-02","id_p":4})" << ""
+                                       << "works 2024-03-02 - 0 4";
+        QTest::newRow("timesheet row") << "accounts_dep.h_tabel" << "change" << R"({"id":1,"w_id":3,"month":3,"year":2024})"
+                                       << R"({"id":1,"w_id":3,"month":3,"year":2024})" << "timesheet  2024-03-01 0 3";
+        QTest::newRow("month closed") << "tabel.closed_month" << "close" << ""
+                                      << R"({"year":2024,"month":2,"closed_at":"x","closed_by":"y"})"
+                                      << "month  2024-02-01 0 0";
+        QTest::newRow("a product") << "cmn_gds_and_srv.gds_and_srv" << "change" << R"({"id":1})" << R"({"id":1})"
+                                   << "product  - 0 0";
+        QTest::newRow("the build record") << "accounts_dep.ver" << "change" << "{}" << "{}" << "";
+    }
+    void historyRowsAsNotices()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, action);
+        QFETCH(QString, oldRow);
+        QFETCH(QString, newRow);
+        const QString key = table.endsWith("closed_month") ? R"({"year":2024,"month":2})" : R"({"id":1})";
+        const std::optional<ChangeNotice> notice = noticeOfHistoryRow(table, action, key, oldRow, newRow);
+        QString seen;
+        if (notice) {
+            QStringList days;
+            for (const QDate& day : notice->days)
+                days << day.toString(Qt::ISODate);
+            seen = QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(kindName(notice->kind), days.join(u','),
+                            notice->month.isValid() ? notice->month.toString(Qt::ISODate) : QStringLiteral("-"))
+                       .arg(notice->shiftNo)
+                       .arg(notice->workerId);
+        }
+        QTEST(seen, "notice");
     }
 
     void payloadsAreReadStrictly_data()
