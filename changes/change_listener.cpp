@@ -42,7 +42,15 @@ void ChangeListener::checkSubscription()
 {
     if (followsHistory())
         return;
-    if (behindTransactionPooler())
+    serverProcess_ = 0;
+    poolerWatch_.stop();
+    if (!poolerWatchWired_) {
+        connect(&poolerWatch_, &QTimer::timeout, this, &ChangeListener::watchForPooler);
+        poolerWatchWired_ = true;
+    }
+    const bool pooled = behindTransactionPooler();
+    poolerWatch_.start(kPoolerWatch);
+    if (pooled)
         followHistory(QStringLiteral("подключение через пул соединений в режиме транзакций"));
     else
         checkDelivery();
@@ -50,18 +58,36 @@ void ChangeListener::checkSubscription()
 
 bool ChangeListener::behindTransactionPooler()
 {
-    // Two statements, each a transaction of its own: behind a pooler in transaction mode each
-    // may run in another server process, which knows nothing of this copy's subscription.
+    // Each statement is a transaction of its own: behind a pooler in transaction mode it may run
+    // in another server process than the last one, which knows nothing of this copy's
+    // subscription. A connection's own process never changes (a reconnect forgets the old one).
     bool pooled = false;
     runQuietly([&] {
-        const int first = db_.scalar(QStringLiteral("select pg_backend_pid()")).toInt();
-        QSqlQuery second = db_.exec(QStringLiteral("select pg_backend_pid(), :channel = any(array(select pg_listening_channels()))"),
-                                    {{QStringLiteral("channel"), QString::fromLatin1(kChangeChannel)}});
-        pooled = second.next() && (second.value(0).toInt() != first || !second.value(1).toBool());
+        for (int statement = 0; statement < 2 && !pooled; ++statement) {
+            QSqlQuery q = db_.exec(QStringLiteral("select pg_backend_pid(), :channel = any(array(select pg_listening_channels()))"),
+                                   {{QStringLiteral("channel"), QString::fromLatin1(kChangeChannel)}});
+            if (!q.next())
+                return;
+            const int process = q.value(0).toInt();
+            pooled = (serverProcess_ != 0 && process != serverProcess_) || !q.value(1).toBool();
+            serverProcess_ = process;
+            if (poolerWatch_.isActive())
+                return;  // the watch asks once; the start and a reconnect twice
+        }
     });
     if (pooled)
         qWarning().noquote() << "The connection is behind a pooler in transaction mode: following the history";
     return pooled;
+}
+
+void ChangeListener::watchForPooler()
+{
+    // A pooler may hand this connection the same server process many times in a row while the
+    // plant is quiet: the watch asks again now and then, never inside a command.
+    if (followsHistory() || !db_.isListening() || db_.inTransaction() || lostAt_.isValid())
+        return;
+    if (behindTransactionPooler())
+        followHistory(QStringLiteral("подключение через пул соединений в режиме транзакций"));
 }
 
 bool ChangeListener::followHistory(const QString& why)

@@ -53,6 +53,7 @@ public:
     // Whether the connection sits behind a pooler in transaction mode: its server process
     // changes between two transactions, or the subscription is not there in the next one.
     bool behindTransactionPooler();
+    static constexpr int kPoolerWatch = 30000;  // ms between the checks after the first
 
 signals:
     // Another copy committed the change.
@@ -71,6 +72,7 @@ private:
     // Subscribed: the history instead where a pooler is in the way, else the probe.
     void checkSubscription();
     void readHistory();
+    void watchForPooler();
 
     Database& db_;
     bool probeArrived_ = false;
@@ -80,6 +82,9 @@ private:
     QDateTime lostAt_;         // valid while the connection is lost
     QDateTime reconnectedAt_;  // the last reconnect
     QTimer historyTimer_;
+    QTimer poolerWatch_;
+    bool poolerWatchWired_ = false;
+    int serverProcess_ = 0;  // the server process of the connection's last statement, 0 unknown
     // Where the last reading of the history ended: its highest id; the oldest transaction then
     // running (rows of it or a later one may still come with lower ids); the ids read of those.
     qint64 historyLastId_ = 0;

@@ -263,7 +263,10 @@ private slots:
     // missed.
     void historyWhereNotificationsCannotArrive()
     {
+        // Behind a pooler the next transaction runs in a server process without the subscription.
+        QVERIFY(!dm->changes.behindTransactionPooler());
         dm->db.exec(QStringLiteral("unlisten %1").arg(QLatin1String(kChangeChannel)));
+        QVERIFY(dm->changes.behindTransactionPooler());
         QVERIFY(dm->changes.followHistory(QStringLiteral("подключение через пул соединений в режиме транзакций")));
         QTRY_COMPARE(reg->liveStateLabel->text(), QStringLiteral("Обновляется по журналу изменений каждые 3 с: "
                                                                  "подключение через пул соединений в режиме транзакций"));
