@@ -63,6 +63,24 @@ bool ReadingSource::standbyConnected()
     }
 }
 
+QString reachableWalPosition(const QString& insertPosition)
+{
+    // "16/B374D848": the high and low 32 bits in hexadecimal.
+    bool highRead = false, lowRead = false;
+    const quint64 high = insertPosition.section(u'/', 0, 0).toULongLong(&highRead, 16);
+    const quint64 low = insertPosition.section(u'/', 1, 1).toULongLong(&lowRead, 16);
+    if (!highRead || !lowRead)
+        return insertPosition;
+    quint64 position = (high << 32) | low;
+    // Just after the header of a page (24 bytes) or of a segment's first page (40): the last
+    // record ends at the page's start, and a standby's replay never reaches the header's end until
+    // more is written.
+    const quint64 inPage = position % 8192;
+    if (inPage == 24 || inPage == 40)
+        position -= inPage;
+    return QStringLiteral("%1/%2").arg(position >> 32, 0, 16).arg(position & 0xFFFFFFFFu, 0, 16).toUpper();
+}
+
 bool ReadingSource::standbyCaughtUp()
 {
     // What the main server has committed by now: the standby must have replayed it. The insert
@@ -70,7 +88,7 @@ bool ReadingSource::standbyCaughtUp()
     // written yet when its transaction is already visible on the main server.
     QSqlQuery mainPosition = main_.exec(QStringLiteral("select pg_current_wal_insert_lsn()::text"));
     mainPosition.next();
-    const QString position = mainPosition.value(0).toString();
+    const QString position = reachableWalPosition(mainPosition.value(0).toString());
     QElapsedTimer waited;
     waited.start();
     try {

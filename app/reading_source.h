@@ -11,6 +11,11 @@
 #include <QElapsedTimer>
 #include <optional>
 
+// The position of the main server's WAL that a standby's replay reaches once it has everything
+// committed so far: the insert position, or the start of its page when the position is just past a
+// page header (where the last record ended at the page's end).
+QString reachableWalPosition(const QString& insertPosition);
+
 class ReadingSource {
 public:
     // `main` is the program's connection; the standby is reached with its database, user and

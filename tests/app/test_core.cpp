@@ -11,6 +11,7 @@
 #include "login_window.h"
 #include "message_recorder.h"
 #include "program_fixture.h"
+#include "reading_source.h"
 #include "register_window.h"
 #include "russian.h"
 #include "sql_text.h"
@@ -512,6 +513,23 @@ private slots:
                  none + "Сервер не принимает новые подключения: достигнут предел подключений пользователя «" + limited
                      + "».");
         tdb->run(QStringLiteral("drop role %1").arg(limited));
+    }
+
+    // The WAL position a standby is asked to have replayed: one its replay can reach.
+    void standbyIsAskedForAReachablePosition_data()
+    {
+        QTest::addColumn<QString>("insert");
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("inside a page") << "16/B374D848" << "16/B374D848";
+        QTest::newRow("after a page's header") << "0/3002018" << "0/3002000";
+        QTest::newRow("after a segment's first header") << "1/5000028" << "1/5000000";
+        QTest::newRow("a segment's first header across the 32 bits") << "1/28" << "1/0";
+        QTest::newRow("not a position") << "x" << "x";
+    }
+    void standbyIsAskedForAReachablePosition()
+    {
+        QFETCH(QString, insert);
+        QTEST(reachableWalPosition(insert), "asked");
     }
 
     // The second connection of a window's reads: one the server ended is opened again, and
