@@ -12,6 +12,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QAreaSeries>
 #include <QButtonGroup>
 #include <QCategoryAxis>
 #include <QChart>
@@ -33,7 +34,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScatterSeries>
 #include <QShortcut>
 #include <QStackedBarSeries>
 #include <QTabWidget>
@@ -110,13 +110,13 @@ void attach(QChart* chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractA
 }
 
 // A horizontal line at `value` across categories 0..count-1.
-QLineSeries* levelLine(const QString& name, double value, int count, Qt::PenStyle style)
+QLineSeries* levelLine(const QString& name, double value, int count, const QColor& colour, Qt::PenStyle style)
 {
     auto* line = new QLineSeries;
     line->setName(name);
     line->append(-0.5, value);
     line->append(count - 0.5, value);
-    line->setPen(QPen(Qt::black, 2, style));
+    line->setPen(QPen(colour, 2, style));
     return line;
 }
 
@@ -462,13 +462,36 @@ void ChartsWindow::drawOutput()
     }
     x->setRange(-0.5, count - 0.5);
     x->setGridLineVisible(false);
+    x->setTruncateLabels(false);
     auto* y = valueAxis(hours ? QStringLiteral("Часы, ч.") : QStringLiteral("Сумма, р."));
     c->addAxis(x, Qt::AlignBottom);
     c->addAxis(y, Qt::AlignLeft);
+    const auto [before, beforeEnd] = ChartsStore::previousPeriod(from, to);
+    double top = 1;
+    for (const OutputFigures* figures : {&output, &previousOutput})
+        for (const DayOutput& d : figures->days)
+            top = std::max(top, hours ? double(d.totalHours()) : roubles(d.totalAmount()));
+    y->setRange(0, top * 1.05);
+    y->applyNiceNumbers();
+
+    // Days off: a grey band behind their bars, drawn first.
+    auto* dayOffTops = new QLineSeries;
+    for (int i = 0; i < count; ++i)
+        if (isDayOff(from.addDays(i)))
+            dayOffTops->append({QPointF(i - 0.5, 0), QPointF(i - 0.5, y->max()), QPointF(i + 0.5, y->max()),
+                                QPointF(i + 0.5, 0)});
+    if (dayOffTops->count() > 0) {
+        auto* daysOff = new QAreaSeries(dayOffTops);
+        daysOff->setName(QStringLiteral("Выходной"));
+        daysOff->setBrush(QColor(0xe4, 0xe4, 0xe4));
+        daysOff->setPen(Qt::NoPen);
+        attach(c, daysOff, x, y);
+    } else {
+        delete dayOffTops;
+    }
     attach(c, bars, x, y);
 
     // The period before as a line of its days' totals, day by day from the start.
-    const auto [before, beforeEnd] = ChartsStore::previousPeriod(from, to);
     auto* previous = new QLineSeries;
     previous->setName(QStringLiteral("С %1 по %2").arg(dateText(before), dateText(beforeEnd)));
     previous->setPen(QPen(Qt::black, 2, Qt::DashLine));
@@ -478,19 +501,6 @@ void ChartsWindow::drawOutput()
     previous->setPointsVisible(true);
     attach(c, previous, x, y);
 
-    // Days off: a mark under their bars.
-    auto* daysOff = new QScatterSeries;
-    daysOff->setName(QStringLiteral("Выходной"));
-    daysOff->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
-    daysOff->setMarkerSize(9);
-    daysOff->setColor(Qt::black);
-    daysOff->setBorderColor(Qt::white);
-    for (int i = 0; i < count; ++i)
-        if (isDayOff(from.addDays(i)))
-            daysOff->append(i, 0);
-    attach(c, daysOff, x, y);
-    y->applyNiceNumbers();
-    y->setMin(0);
 }
 
 void ChartsWindow::drawRejects()
@@ -541,6 +551,7 @@ void ChartsWindow::drawRejects()
     bars->setLabelsPrecision(3);
     auto* y = new QBarCategoryAxis;
     y->append(labels);
+    y->setTruncateLabels(false);
     auto* x = valueAxis(QStringLiteral("Доля брака в количестве, %"));
     x->setLabelFormat(QStringLiteral("%.1f"));
     c->addAxis(y, Qt::AlignLeft);
@@ -587,6 +598,7 @@ void ChartsWindow::drawPay()
     x->setLabelsAngle(-90);
     // Hundreds of names cannot be read under the bars: the tooltip names the worker.
     x->setLabelsVisible(workers.size() <= 60);
+    x->setTruncateLabels(false);
     x->setTitleText(QStringLiteral("Рабочие (%1)").arg(workers.size()));
     auto* y = valueAxis(QStringLiteral("Итого, р."));
     c->addAxis(x, Qt::AlignBottom);
@@ -594,13 +606,13 @@ void ChartsWindow::drawPay()
     attach(c, bars, x, y);
     const int count = int(workers.size());
     attach(c, levelLine(QStringLiteral("Медиана: %1").arg(moneyText(pay.median)), roubles(pay.median), count,
-                        Qt::SolidLine),
+                        Qt::black, Qt::SolidLine),
            x, y);
     attach(c, levelLine(QStringLiteral("Среднее: %1").arg(moneyText(pay.average)), roubles(pay.average), count,
-                        Qt::DashLine),
+                        kShiftLooks[3].colour, Qt::DashLine),
            x, y);
+    y->setRange(std::min(0.0, roubles(workers.last().total)), std::max(1.0, roubles(workers.first().total)) * 1.05);
     y->applyNiceNumbers();
-    y->setMin(std::min(0.0, y->min()));
     // The bars' own marker says nothing the axis does not.
     c->legend()->markers(bars).first()->setVisible(false);
 }
