@@ -2,9 +2,9 @@
 
 #include "actions.h"
 #include "data_module.h"
-#include "date_range.h"
 #include "excel_book.h"
 #include "live_view.h"
+#include "period_choice.h"
 #include "pay_statement.h"
 #include "whole_file.h"
 #include "widgets.h"
@@ -21,7 +21,6 @@
 #include <QCursor>
 #include <QDateEdit>
 #include <QFileDialog>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
@@ -33,7 +32,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QShortcut>
 #include <QStackedBarSeries>
 #include <QTabWidget>
@@ -72,16 +70,6 @@ QString moneyText(Decimal4 amount)
 QString dateText(const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
 
 bool isDayOff(const QDate& day) { return day.dayOfWeek() >= 6; }
-
-QDateEdit* makeDatePicker(const QString& name, QWidget* parent)
-{
-    auto* picker = new QDateEdit(parent);
-    picker->setObjectName(name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    dates::limit(picker);
-    return picker;
-}
 
 // A chart emptied of its series and axes, titled `title`.
 void clearChart(QChart* chart, const QString& title)
@@ -130,25 +118,9 @@ ChartsWindow::ChartsWindow(DataModule& dm, QWidget* parent) : QDialog(parent), d
     setWindowTitle(QStringLiteral("Графики"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
 
-    kindBox = new QGroupBox(QStringLiteral("Вид продукции"), this);
-    kindBox->setObjectName(QStringLiteral("kindBox"));
     kindButtons = new QButtonGroup(this);
-    auto* kinds = new QHBoxLayout(kindBox);
-    const QStringList kindNames{QStringLiteral("Все"), QStringLiteral("Готовая продукция"), QStringLiteral("Заготовки")};
-    for (int i = 0; i < kindNames.size(); ++i) {
-        auto* button = new QRadioButton(kindNames[i], kindBox);
-        button->setObjectName(QStringLiteral("kindButton%1").arg(i));
-        kindButtons->addButton(button, i);
-        kinds->addWidget(button);
-    }
-    setKind(0);
-
-    auto* period = new QGroupBox(QStringLiteral("Период отбора"), this);
-    auto* dates = new QFormLayout(period);
-    fromDate = makeDatePicker(QStringLiteral("fromDate"), period);
-    toDate = makeDatePicker(QStringLiteral("toDate"), period);
-    addField(dates, QStringLiteral("&с"), fromDate);
-    addField(dates, QStringLiteral("п&о"), toDate);
+    kindBox = makeKindBox(QStringLiteral("kindBox"), kindButtons, Qt::Horizontal, this);
+    auto* period = makePeriodBox(fromDate, QStringLiteral("fromDate"), toDate, QStringLiteral("toDate"), this);
 
     chartTabs = new QTabWidget(this);
     chartTabs->setObjectName(QStringLiteral("chartTabs"));
@@ -261,9 +233,7 @@ void ChartsWindow::openCharts()
 void ChartsWindow::resetPeriod(const QDate& today)
 {
     const QSignalBlocker fromQuiet(fromDate), toQuiet(toDate);
-    const QDate month(today.year(), today.month(), 1);
-    fromDate->setDate(month.addMonths(-1));
-    toDate->setDate(month);
+    choosePreviousMonth(fromDate, toDate, today);
 }
 
 void ChartsWindow::applyRole(Role role)

@@ -3,6 +3,7 @@
 // their reports; a chart is saved as PNG and PDF.
 #include "charts_window.h"
 #include "demo_plant.h"
+#include "live_view.h"
 #include "pdf_text.h"
 #include "production_reports.h"
 #include "program_fixture.h"
@@ -48,6 +49,12 @@ QStringList categoriesOf(QChart* chart, Qt::Orientation orientation)
         if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis))
             return categories->categories();
     return {};
+}
+
+// A chart's one bar set of that label and the categories on the axis of `orientation`.
+std::pair<QBarSet*, QStringList> labelledBars(QChart* chart, const QString& label, Qt::Orientation orientation)
+{
+    return {barSet(chart, label), categoriesOf(chart, orientation)};
 }
 
 // A level line's value by the start of its name ("Медиана").
@@ -184,10 +191,9 @@ private slots:
         QCOMPARE(products.last().rejects, rest.second);
 
         // The bars, from the top: the shares, none above the one before, "прочие" last.
-        QChart* chart = window->chart(Tab::Rejects);
-        QBarSet* bars = barSet(chart, QStringLiteral("Доля брака, %"));
+        const auto [bars, labels] =
+            labelledBars(window->chart(Tab::Rejects), QStringLiteral("Доля брака, %"), Qt::Vertical);
         QVERIFY(bars);
-        const QStringList labels = categoriesOf(chart, Qt::Vertical);
         QCOMPARE(labels.size(), products.size());
         for (int i = 0; i < products.size(); ++i) {
             const int bar = int(products.size()) - 1 - i;
@@ -221,9 +227,8 @@ private slots:
         QVERIFY(printed.size() >= 20);
 
         QChart* chart = window->chart(Tab::Pay);
-        QBarSet* bars = barSet(chart, QStringLiteral("Итого, р."));
+        const auto [bars, names] = labelledBars(chart, QStringLiteral("Итого, р."), Qt::Horizontal);
         QVERIFY(bars);
-        const QStringList names = categoriesOf(chart, Qt::Horizontal);
         QCOMPARE(names.size(), printed.size());
         for (int i = 0; i < names.size(); ++i) {
             QVERIFY2(printed.contains(names[i]), qPrintable(names[i]));
@@ -300,6 +305,33 @@ private slots:
             QVERIFY(window->chart(tab)->series().isEmpty());
         }
         QCOMPARE(messages->texts(), QStringList());
+    }
+
+    // Another copy's entry in the period: the charts say so and keep their figures until F5.
+    void changesElsewhereWaitForF5()
+    {
+        loadDemoPlant(*tdb);
+        month = TimesheetMonth::of(demoMonths(*tdb).first());
+        dm->changes.start();
+        openFor(month.first(), month.next());
+        window->show();
+        const Decimal4 before = window->output.amount;
+        const QDate day = month.first().addDays(9);
+        tdb->run(QStringLiteral("insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, time) "
+                                "select w_id, i_id, o_id, 1, 100, 0, data, smena, 1 from accounts_dep.smena "
+                                "where data=:d limit 1"),
+                 {{QStringLiteral("d"), day}});
+        tdb->run(QStringLiteral("select pg_notify('tabel_change', :p)"),
+                 {{QStringLiteral("p"), QStringLiteral(R"({"v":1,"copy":"c","kind":"entry","action":"add","days":["%1"],)"
+                                                       R"("month":null,"shift":1,"worker":7,"rows":1,"keys":[{"id":5}]})")
+                                            .arg(day.toString(Qt::ISODate))}});
+        QTRY_VERIFY_WITH_TIMEOUT(window->changedLine->isVisible(), 3000);
+        QCOMPARE(window->changedLine->text(), QStringLiteral("Данные изменены другим пользователем — Обновить (F5)"));
+        QCOMPARE(window->output.amount, before);
+        QTest::keyClick(window.get(), Qt::Key_F5);
+        QVERIFY(!window->changedLine->isVisible());
+        QCOMPARE(window->output.amount, before + *Decimal4::fromText(QStringLiteral("100")));
+        window->hide();
     }
 
     void rolesSeeTheirReportsCharts_data()
