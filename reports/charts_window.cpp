@@ -319,11 +319,10 @@ void ChartsWindow::read(Tab tab)
             stale_[int(Tab::WorkerMonth)] = true;
             break;
         case Tab::WorkerMonth:
+            // The workers of the month; the pay chart is drawn when it is shown.
             if (stale_[int(Tab::Pay)]) {
                 pay = store_.pay(payMonth());
-                drawPay();
                 fillWorkers();
-                stale_[int(Tab::Pay)] = false;
             }
             workerMonth = workerBox->currentIndex() < 0
                               ? WorkerMonthFigures{}

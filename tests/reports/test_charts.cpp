@@ -374,6 +374,14 @@ private slots:
                            "where s.data>=:f and s.data<:n and (o.naimen=0 or :all=1)"),
             {{QStringLiteral("f"), shown.first()}, {QStringLiteral("n"), shown.next()}, {QStringLiteral("all"), int(kind == 0)}});
         QCOMPARE(quantity, qint64(finished));
+
+        // Ctrl+Tab goes to the next chart the role sees.
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window.get(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(window->chartTabs->currentIndex(), int(pay ? Tab::Pay : Tab::Output));
+        window->hide();
     }
 
     // The chart shown, whole, into a PNG and a PDF whose text is the chart's.
