@@ -71,17 +71,6 @@ QString dateText(const QDate& date) { return date.toString(QStringLiteral("dd.MM
 
 bool isDayOff(const QDate& day) { return day.dayOfWeek() >= 6; }
 
-// A chart emptied of its series and axes, titled `title`.
-void clearChart(QChart* chart, const QString& title)
-{
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
-    chart->setTitle(title);
-}
-
 QValueAxis* valueAxis(const QString& title)
 {
     auto* axis = new QValueAxis;
@@ -137,10 +126,7 @@ ChartsWindow::ChartsWindow(DataModule& dm, QWidget* parent) : QDialog(parent), d
     for (int i = 0; i < 4; ++i) {
         auto* page = new QWidget(chartTabs);
         auto* column = new QVBoxLayout(page);
-        auto* chart = new QChart;
-        chart->setLocalizeNumbers(true);
-        chart->legend()->setAlignment(Qt::AlignBottom);
-        views_[i] = new QChartView(chart, page);
+        views_[i] = new QChartView(page);
         views_[i]->setObjectName(viewNames[i]);
         views_[i]->setRenderHint(QPainter::Antialiasing);
         views_[i]->setMinimumSize(760, 420);
@@ -222,6 +208,20 @@ ChartsWindow::ChartsWindow(DataModule& dm, QWidget* parent) : QDialog(parent), d
 ChartsWindow::~ChartsWindow() = default;
 
 QChart* ChartsWindow::chart(Tab tab) const { return views_[int(tab)]->chart(); }
+
+// Each drawing starts from a new chart: a chart whose axes are taken away and added again
+// keeps painting the labels of the old ones.
+QChart* ChartsWindow::newChart(Tab tab, const QString& title)
+{
+    auto* chart = new QChart;
+    chart->setLocalizeNumbers(true);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setTitle(title);
+    QChart* old = views_[int(tab)]->chart();
+    views_[int(tab)]->setChart(chart);
+    old->deleteLater();
+    return chart;
+}
 
 void ChartsWindow::openCharts()
 {
@@ -367,13 +367,12 @@ bool ChartsWindow::chooseWorker(int workerId)
 // the period spans months); a long period labels its months instead.
 void ChartsWindow::drawOutput()
 {
-    QChart* c = chart(Tab::Output);
     const QDate from = fromDate->date(), to = toDate->date();
     if (output.isEmpty()) {
-        clearChart(c, noDataTitle());
+        newChart(Tab::Output, noDataTitle());
         return;
     }
-    clearChart(c, QStringLiteral("Выработка с %1 по %2: %3, %4 ч.")
+    QChart* c = newChart(Tab::Output, QStringLiteral("Выработка с %1 по %2: %3, %4 ч.")
                       .arg(dateText(from), dateText(to), moneyText(output.amount))
                       .arg(output.hours));
     const bool hours = measureBox->currentIndex() == 1;
@@ -417,13 +416,17 @@ void ChartsWindow::drawOutput()
     auto* x = new QCategoryAxis;
     x->setStartValue(-0.5);
     x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
-    if (count <= 62) {
-        const bool oneMonth = from.month() == to.addDays(-1).month() && from.year() == to.addDays(-1).year();
+    const bool oneMonth = from.month() == to.addDays(-1).month() && from.year() == to.addDays(-1).year();
+    if (oneMonth || count <= 14) {
         for (int i = 0; i < count; ++i) {
             const QDate day = from.addDays(i);
             x->append(oneMonth ? QString::number(day.day()) : day.toString(QStringLiteral("dd.MM")), i + 0.5);
         }
         x->setTitleText(QStringLiteral("День"));
+    } else if (count <= 92) {
+        for (int i = 0; i < count; i += 7)
+            x->append(from.addDays(i).toString(QStringLiteral("dd.MM")), std::min(i + 7, count) - 0.5);
+        x->setTitleText(QStringLiteral("Неделя с"));
     } else {
         for (QDate month(from.year(), from.month(), 1); month < to; month = month.addMonths(1))
             x->append(month.toString(QStringLiteral("MM.yyyy")), std::min(from.daysTo(month.addMonths(1)), qint64(count)) - 0.5);
@@ -464,19 +467,21 @@ void ChartsWindow::drawOutput()
     auto* previous = new QLineSeries;
     previous->setName(QStringLiteral("С %1 по %2").arg(dateText(before), dateText(beforeEnd)));
     previous->setPen(QPen(Qt::black, 2, Qt::DashLine));
+    QVector<double> previousDays(std::min<qint64>(count, before.daysTo(beforeEnd)), 0.0);
     for (const DayOutput& d : previousOutput.days)
-        if (const qint64 i = before.daysTo(d.day); i >= 0 && i < count)
-            previous->append(double(i), hours ? double(d.totalHours()) : roubles(d.totalAmount()));
-    previous->setPointsVisible(true);
+        if (const qint64 i = before.daysTo(d.day); i >= 0 && i < previousDays.size())
+            previousDays[i] = hours ? double(d.totalHours()) : roubles(d.totalAmount());
+    for (int i = 0; i < previousDays.size(); ++i)
+        previous->append(double(i), previousDays[i]);
+    previous->setPointsVisible(count <= 62);
     attach(c, previous, x, y);
 
 }
 
 void ChartsWindow::drawRejects()
 {
-    QChart* c = chart(Tab::Rejects);
     if (rejects.isEmpty()) {
-        clearChart(c, noDataTitle());
+        newChart(Tab::Rejects, noDataTitle());
         return;
     }
     qint64 quantity = 0, rejected = 0;
@@ -484,13 +489,14 @@ void ChartsWindow::drawRejects()
         quantity += p.quantity;
         rejected += p.rejects;
     }
-    clearChart(c, QStringLiteral("Брак по изделиям с %1 по %2: %3 из %4 шт.")
+    QChart* c = newChart(Tab::Rejects, QStringLiteral("Брак по изделиям с %1 по %2: %3 из %4 шт.")
                       .arg(dateText(fromDate->date()), dateText(toDate->date()))
                       .arg(rejected)
                       .arg(quantity));
     // The largest share at the top: a horizontal chart lists its categories from the bottom.
     auto* set = new QBarSet(QStringLiteral("Доля брака, %"));
     paint(set, kShiftLooks[1]);
+    set->setLabelColor(Qt::black);
     QStringList labels;
     const QVector<ProductRejects> shown(rejects.products.rbegin(), rejects.products.rend());
     for (const ProductRejects& p : shown) {
@@ -528,17 +534,17 @@ void ChartsWindow::drawRejects()
     attach(c, bars, x, y);
     x->setMin(0);
     x->setMax(std::max(1.0, rejects.products.first().percent() * 1.15));
+    x->applyNiceNumbers();
     c->legend()->hide();
 }
 
 void ChartsWindow::drawPay()
 {
-    QChart* c = chart(Tab::Pay);
     if (pay.isEmpty()) {
-        clearChart(c, noDataTitle());
+        newChart(Tab::Pay, noDataTitle());
         return;
     }
-    clearChart(c, QStringLiteral("Итого рабочих за %1 (общий табель); щелчок по столбцу открывает листок")
+    QChart* c = newChart(Tab::Pay, QStringLiteral("Итого рабочих за %1 (общий табель); щелчок по столбцу открывает листок")
                       .arg(payMonth().heading()));
     auto* set = new QBarSet(QStringLiteral("Итого, р."));
     paint(set, kShiftLooks[1]);
@@ -588,13 +594,12 @@ void ChartsWindow::drawPay()
 
 void ChartsWindow::drawWorkerMonth()
 {
-    QChart* c = chart(Tab::WorkerMonth);
     if (workerMonth.isEmpty()) {
-        clearChart(c, noDataTitle());
+        newChart(Tab::WorkerMonth, noDataTitle());
         return;
     }
     const TimesheetMonth month = payMonth();
-    clearChart(c, QStringLiteral("%1, %2: сделка %3, работы %4, итого %5")
+    QChart* c = newChart(Tab::WorkerMonth, QStringLiteral("%1, %2: сделка %3, работы %4, итого %5")
                       .arg(workerBox->currentText(), month.heading(), moneyText(workerMonth.pieceWork),
                            moneyText(workerMonth.works), moneyText(workerMonth.total())));
     auto* piece = new QBarSet(QStringLiteral("Сделка"));

@@ -88,6 +88,7 @@ public:
 
 private:
     void read(Tab tab);
+    QChart* newChart(Tab tab, const QString& title);
     void drawOutput();
     void drawRejects();
     void drawPay();

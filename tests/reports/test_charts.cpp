@@ -105,7 +105,7 @@ private slots:
         month = TimesheetMonth::of(demoMonths(*tdb).first());
         openFor(month.first(), month.next());
         window->measureBox->setCurrentIndex(1);
-        QChart* chart = window->chart(Tab::Output);
+        QChart* chart = window->chart(Tab::Output);  // drawn anew on every change
         for (int shift = 1; shift <= 3; ++shift) {
             QBarSet* bars = barSet(chart, QStringLiteral("%1 смена").arg(shift));
             QVERIFY(bars);
@@ -126,6 +126,7 @@ private slots:
         QCOMPARE(window->output.amount.toString(2), pieceWork);
         QVERIFY(chart->title().contains(QString(pieceWork).replace(u'.', u',') + QStringLiteral(" р.")));
         window->measureBox->setCurrentIndex(0);
+        chart = window->chart(Tab::Output);
         double bars = 0;
         for (QBarSet* set : barsOf(chart)->barSets())
             bars += set->sum();
@@ -134,23 +135,23 @@ private slots:
 
         // In the month after, this month's days are the line, day by day.
         window->measureBox->setCurrentIndex(1);
+        chart = window->chart(Tab::Output);
         QVector<double> days(month.days());
         for (QBarSet* set : barsOf(chart)->barSets())
             for (int i = 0; i < month.days(); ++i)
                 days[i] += set->at(i);
         openFor(month.next(), month.next().addMonths(1));
+        chart = window->chart(Tab::Output);
         QLineSeries* line = nullptr;
         for (QAbstractSeries* s : chart->series())
             if (s->name() == QStringLiteral("С %1 по %2").arg(month.first().toString(QStringLiteral("dd.MM.yyyy")),
                                                              month.next().toString(QStringLiteral("dd.MM.yyyy"))))
                 line = qobject_cast<QLineSeries*>(s);
         QVERIFY(line);
-        int shownDays = 0;
-        for (const QPointF& p : line->points()) {
-            QCOMPARE(p.y(), days[int(p.x())]);
-            shownDays += p.y() > 0;
-        }
-        QCOMPARE(shownDays, int(std::count_if(days.begin(), days.end(), [](double d) { return d > 0; })));
+        const int compared = std::min(month.days(), month.next().daysInMonth());
+        QCOMPARE(line->count(), compared);
+        for (int i = 0; i < compared; ++i)
+            QCOMPARE(line->at(i), QPointF(i, days[i]));
     }
 
     // The rejects of each product are the detailed production report's rows of it added up, the
