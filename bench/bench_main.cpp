@@ -22,6 +22,7 @@ const std::pair<const char*, void (*)(bench::Context&)> kSuites[] = {
     {"timesheet by shifts", bench::byShiftSuite},
     {"timesheets", bench::timesheetsSuite},
     {"summary reports", bench::reportsSuite},
+    {"charts", bench::chartsSuite},
     {"history", bench::historySuite},
     {"statements", bench::statementsSuite},
     {"commands", bench::commandsSuite},

@@ -90,6 +90,7 @@ void byShiftSuite(Context& context);
 void timesheetsSuite(Context& context);
 void commandsSuite(Context& context);
 void reportsSuite(Context& context);
+void chartsSuite(Context& context);
 void historySuite(Context& context);
 void statementsSuite(Context& context);
 

@@ -21,6 +21,7 @@
 #include "register_window.h"
 #include "timesheet_window.h"
 #include "by_shift_window.h"
+#include "charts_window.h"
 #include "summary_reports_window.h"
 #include "worker_dialog.h"
 #include "workers_list.h"
@@ -106,6 +107,7 @@ void Windows::createWindows(BuildStamp stamp, Others others)
         createOtherWindows();
         register_->beginSession(role);
         summaryReports_->applyRole(role);
+        charts_->applyRole(role);
     };
     login_ = std::make_unique<LoginWindow>(*dataModule_, stamp, std::move(hooks));
 
@@ -194,6 +196,7 @@ void Windows::createTimesheets()
 void Windows::createReports()
 {
     summaryReports_ = std::make_unique<SummaryReportsWindow>(*dataModule_, register_.get());
+    charts_ = std::make_unique<ChartsWindow>(*dataModule_, register_.get());
 }
 
 void Windows::wireRegister()
@@ -209,6 +212,7 @@ void Windows::wireRegister()
     links.works = [this](const QDate& date) { worksList_->openForDate(date); };
     links.timesheetByShifts = [this](const QDate& date) { timesheetByShiftWindow_->openFor(date); };
     links.summaryReports = [this] { summaryReports_->openReports(); };
+    links.charts = [this] { charts_->openCharts(); };
     links.addEntry = [this](const QDate& date, int shiftNo) { return entryDialog_->openForAdd(date, shiftNo); };
     links.changeEntry = [this](const Row& entry, int shiftNo) { return entryDialog_->openForChange(entry, shiftNo); };
     links.repeatShift = [this](const QDate& date, bool dayOff, int shiftNo) {

@@ -29,6 +29,7 @@ class RepeatShiftDialog;
 class TimesheetWindow;
 class TimesheetByShiftWindow;
 class SummaryReportsWindow;
+class ChartsWindow;
 class WorkerDialog;
 class WorkersList;
 class WorksDialog;
@@ -70,6 +71,7 @@ public:
     WorksList& worksList() { return *worksList_; }
     WorksDialog& worksDialog() { return *worksDialog_; }
     SummaryReportsWindow& summaryReports() { return *summaryReports_; }
+    ChartsWindow& charts() { return *charts_; }
 
 private:
     // Whether the connection is (or can be made, with what this computer gives) a person's login.
@@ -107,4 +109,5 @@ private:
     std::unique_ptr<WorksDialog> worksDialog_;
     std::unique_ptr<WorksList> worksList_;
     std::unique_ptr<SummaryReportsWindow> summaryReports_;
+    std::unique_ptr<ChartsWindow> charts_;
 };

@@ -283,6 +283,7 @@ void RegisterWindow::buildMenu()
     reportsMenu->setObjectName(QStringLiteral("N7"));
     summaryReportsAction =
         item(reportsMenu, QStringLiteral("N10"), QStringLiteral("Сводные отчеты"), &links_.summaryReports);
+    chartsAction = item(reportsMenu, QStringLiteral("chartsAction"), QStringLiteral("Графики"), &links_.charts);
 
     buildHistoryMenu(bar);
 

@@ -35,7 +35,7 @@ public:
     struct Links {
         std::function<void()> workers, products, prices, kinds, nomenclature;
         std::function<void(TimesheetMode)> timesheet;
-        std::function<void()> summaryReports;
+        std::function<void()> summaryReports, charts;
         // The register's date is passed on.
         std::function<void(const QDate&)> works, timesheetByShifts;
         // The entry dialog for a new entry or an entry of the shift list; true when it saved.
@@ -108,7 +108,7 @@ public:
     QAction *workersAction, *productsAction, *pricesAction, *operationKindsAction, *nomenclatureAction;
     QAction *pieceWorkTimesheetAction, *timesheetByShiftsAction, *householdTimesheetAction,
         *averagePieceRateTimesheetAction, *generalTimesheetAction;
-    QAction *summaryReportsAction, *exitAction;
+    QAction *summaryReportsAction, *chartsAction, *exitAction;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -2,19 +2,17 @@
 
 #include "actions.h"
 #include "data_module.h"
-#include "date_range.h"
 #include "excel_book.h"
 #include "live_view.h"
+#include "period_choice.h"
 #include "widgets.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QElapsedTimer>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -22,16 +20,6 @@ namespace {
 
 // The column is 180 pixels wide, or as wide as the widest caption needs in the screen's font.
 constexpr int kColumnWidth = 180;
-
-QDateEdit* makeDatePicker(const QString& name, QWidget* parent)
-{
-    auto* picker = new QDateEdit(parent);
-    picker->setObjectName(name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    dates::limit(picker);
-    return picker;
-}
 
 } // namespace
 
@@ -42,26 +30,11 @@ SummaryReportsWindow::SummaryReportsWindow(DataModule& dm, QWidget* parent)
     setObjectName(QStringLiteral("TForm18"));
     setWindowTitle(QStringLiteral("Отчеты (8)"));
 
-    kindBox = new QGroupBox(QStringLiteral("Вид продукции"), this);
-    kindBox->setObjectName(QStringLiteral("RadioGroup1"));
-    kindBox->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; } QRadioButton { font-weight: normal; }"));
     kindButtons = new QButtonGroup(this);
-    auto* kinds = new QVBoxLayout(kindBox);
-    const QStringList kindNames{QStringLiteral("Все"), QStringLiteral("Готовая продукция"), QStringLiteral("Заготовки")};
-    for (int i = 0; i < kindNames.size(); ++i) {
-        auto* button = new QRadioButton(kindNames[i], kindBox);
-        button->setObjectName(QStringLiteral("RadioGroup1_%1").arg(i));
-        kindButtons->addButton(button, i);
-        kinds->addWidget(button);
-    }
-    setKind(0);
-
-    auto* period = new QGroupBox(QStringLiteral("Период отбора"), this);
-    auto* dates = new QFormLayout(period);
-    fromDate = makeDatePicker(QStringLiteral("DTPicker1"), period);
-    toDate = makeDatePicker(QStringLiteral("DTPicker2"), period);
-    addField(dates, QStringLiteral("&с"), fromDate);
-    addField(dates, QStringLiteral("п&о"), toDate);
+    kindBox = makeKindBox(QStringLiteral("RadioGroup1"), kindButtons, Qt::Vertical, this);
+    kindBox->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; } QRadioButton { font-weight: normal; }"));
+    auto* period =
+        makePeriodBox(fromDate, QStringLiteral("DTPicker1"), toDate, QStringLiteral("DTPicker2"), this);
 
     workerReportButton = makeButton(QStringLiteral("Button4"), QStringLiteral("Отчет по рабочим"), this);
     productionReportButton = makeButton(QStringLiteral("Button2"), QStringLiteral("Отчет по продукции"), this);
@@ -114,9 +87,7 @@ void SummaryReportsWindow::openReports()
 
 void SummaryReportsWindow::resetPeriod(const QDate& today)
 {
-    const QDate month(today.year(), today.month(), 1);
-    fromDate->setDate(month.addMonths(-1));
-    toDate->setDate(month);
+    choosePreviousMonth(fromDate, toDate, today);
 }
 
 void SummaryReportsWindow::applyRole(Role role)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
-    qt6-base-dev qt6-qpa-plugins libqt6sql6-psql qt6-translations-l10n
+    qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-qpa-plugins libqt6sql6-psql qt6-translations-l10n
     libxlsxwriter-dev zlib1g-dev
     postgresql-15
     fonts-dejavu-core fonts-urw-base35

@@ -1,5 +1,6 @@
-// The register's "Справочники" items open the reference books in browsing mode; "Сбросить
-// расположение окон" forgets what the windows remembered.
+// The register's "Справочники" items open the reference books in browsing mode, "Графики" the
+// charts of the previous month; "Сбросить расположение окон" forgets what the windows remembered.
+#include "charts_window.h"
 #include "data_module.h"
 #include "kinds_list.h"
 #include "message_recorder.h"
@@ -12,6 +13,8 @@
 #include "workers_list.h"
 
 #include <QAction>
+#include <QChart>
+#include <QDateEdit>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -82,6 +85,29 @@ private slots:
         QCOMPARE(windows.workersList().mode(), ListMode::Browse);
         QCOMPARE(windows.workersList().searchEdit->text(), QString());
         QCOMPARE(windows.nomenclatureList().mode(), ListMode::Browse);
+        QVERIFY(messages.shown.isEmpty());
+    }
+
+    void chartsOpenOnThePreviousMonth()
+    {
+        MessageRecorder messages;
+        TestDatabase tdb;
+        Windows windows;
+        QVERIFY(windows.start({tdb.settings().database, tdb.settings().host}, {20240227, 0}));
+        bool seen = false;
+        whenShown([&] {
+            auto* charts = qobject_cast<ChartsWindow*>(QApplication::activeModalWidget());
+            QVERIFY(charts);
+            seen = true;
+            QCOMPARE(charts->windowTitle(), QStringLiteral("Графики"));
+            const QDate month(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+            QCOMPARE(charts->fromDate->date(), month.addMonths(-1));
+            QCOMPARE(charts->toDate->date(), month);
+            QCOMPARE(charts->chart(ChartsWindow::Tab::Output)->title(), QStringLiteral("Нет данных за период"));
+            charts->reject();
+        });
+        windows.registerWindow().chartsAction->trigger();
+        QVERIFY(seen);
         QVERIFY(messages.shown.isEmpty());
     }
 

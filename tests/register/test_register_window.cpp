@@ -518,7 +518,7 @@ private slots:
             if (!a->objectName().isEmpty())
                 items << a->objectName() + "=" + a->text().remove('&');
         items.sort();
-        QStringList expected{"N1=Рабочие", "N10=Сводные отчеты", "N13=Табель по сменам",
+        QStringList expected{"N1=Рабочие", "N10=Сводные отчеты", "chartsAction=Графики", "N13=Табель по сменам",
                                      "N14=Табель хоз. работ", "N15=Табель ср. сдельная", "N17=Общий табель",
                                      "N3=Изделия", "N4=Цены", "N5=Выход", "N6=Операции", "N8=Ном. группы",
                                      "N9=Табель сделка", "entryHistoryAction=История позиции",
