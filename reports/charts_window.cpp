@@ -69,6 +69,9 @@ QString moneyText(Decimal4 amount)
 
 QString dateText(const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
 
+// The longest mark the rejects' axis shows whole.
+constexpr int kMarkShown = 22;
+
 bool isDayOff(const QDate& day) { return day.dayOfWeek() >= 6; }
 
 QValueAxis* valueAxis(const QString& title)
@@ -98,6 +101,37 @@ QLineSeries* levelLine(const QString& name, double value, int count, const QColo
 }
 
 void showTip(const QString& text) { QToolTip::showText(QCursor::pos(), text); }
+
+// The axis of the days from `from` to the day before `to`: each day of one month, or of up to two
+// weeks; weeks, or months, of a longer period. Its labels never elided (a day's number is short).
+QCategoryAxis* dayAxis(const QDate& from, const QDate& to)
+{
+    const int count = int(from.daysTo(to));
+    auto* x = new QCategoryAxis;
+    x->setStartValue(-0.5);
+    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+    const bool oneMonth = from.month() == to.addDays(-1).month() && from.year() == to.addDays(-1).year();
+    if (oneMonth || count <= 14) {
+        for (int i = 0; i < count; ++i) {
+            const QDate day = from.addDays(i);
+            x->append(oneMonth ? QString::number(day.day()) : day.toString(QStringLiteral("dd.MM")), i + 0.5);
+        }
+        x->setTitleText(QStringLiteral("День"));
+    } else if (count <= 92) {
+        for (int i = 0; i < count; i += 7)
+            x->append(from.addDays(i).toString(QStringLiteral("dd.MM")), std::min(i + 7, count) - 0.5);
+        x->setTitleText(QStringLiteral("Неделя с"));
+    } else {
+        for (QDate month(from.year(), from.month(), 1); month < to; month = month.addMonths(1))
+            x->append(month.toString(QStringLiteral("MM.yyyy")), std::min(from.daysTo(month.addMonths(1)), qint64(count)) - 0.5);
+        x->setTitleText(QStringLiteral("Месяц"));
+    }
+    x->setRange(-0.5, count - 0.5);
+    x->setGridLineVisible(false);
+    x->setTruncateLabels(false);
+    return x;
+}
+
 
 } // namespace
 
@@ -413,28 +447,7 @@ void ChartsWindow::drawOutput()
         bars->append(sets[shift]);
     }
 
-    auto* x = new QCategoryAxis;
-    x->setStartValue(-0.5);
-    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
-    const bool oneMonth = from.month() == to.addDays(-1).month() && from.year() == to.addDays(-1).year();
-    if (oneMonth || count <= 14) {
-        for (int i = 0; i < count; ++i) {
-            const QDate day = from.addDays(i);
-            x->append(oneMonth ? QString::number(day.day()) : day.toString(QStringLiteral("dd.MM")), i + 0.5);
-        }
-        x->setTitleText(QStringLiteral("День"));
-    } else if (count <= 92) {
-        for (int i = 0; i < count; i += 7)
-            x->append(from.addDays(i).toString(QStringLiteral("dd.MM")), std::min(i + 7, count) - 0.5);
-        x->setTitleText(QStringLiteral("Неделя с"));
-    } else {
-        for (QDate month(from.year(), from.month(), 1); month < to; month = month.addMonths(1))
-            x->append(month.toString(QStringLiteral("MM.yyyy")), std::min(from.daysTo(month.addMonths(1)), qint64(count)) - 0.5);
-        x->setTitleText(QStringLiteral("Месяц"));
-    }
-    x->setRange(-0.5, count - 0.5);
-    x->setGridLineVisible(false);
-    x->setTruncateLabels(false);
+    QCategoryAxis* x = dayAxis(from, to);
     auto* y = valueAxis(hours ? QStringLiteral("Часы, ч.") : QStringLiteral("Сумма, р."));
     c->addAxis(x, Qt::AlignBottom);
     c->addAxis(y, Qt::AlignLeft);
@@ -501,6 +514,10 @@ void ChartsWindow::drawRejects()
     const QVector<ProductRejects> shown(rejects.products.rbegin(), rejects.products.rend());
     for (const ProductRejects& p : shown) {
         QString label = p.product.isEmpty() ? QStringLiteral("(без марки)") : p.product;
+        // A label the axis has no room for is not drawn at all: a long mark is cut (the tooltip
+        // has it whole).
+        if (label.size() > kMarkShown)
+            label = label.left(kMarkShown - 1) + QChar(0x2026);
         while (labels.contains(label))  // the same mark in two groups
             label += QLatin1Char(' ');
         labels << label;
@@ -527,6 +544,10 @@ void ChartsWindow::drawRejects()
     auto* y = new QBarCategoryAxis;
     y->append(labels);
     y->setTruncateLabels(false);
+    // The axis leaves out a label that touches the one above it: 21 rows get a smaller font.
+    QFont font = y->labelsFont();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    y->setLabelsFont(font);
     auto* x = valueAxis(QStringLiteral("Доля брака в количестве, %"));
     x->setLabelFormat(QStringLiteral("%.1f"));
     c->addAxis(y, Qt::AlignLeft);
@@ -610,9 +631,7 @@ void ChartsWindow::drawWorkerMonth()
     for (const WorkerDay& d : workerMonth.days)
         if (d.day.day() <= month.days())
             byDay[d.day.day() - 1] = d;
-    QStringList labels;
     for (int i = 0; i < month.days(); ++i) {
-        labels << QString::number(i + 1);
         piece->append(roubles(byDay[i].pieceWork));
         works->append(roubles(byDay[i].works));
     }
@@ -629,9 +648,7 @@ void ChartsWindow::drawWorkerMonth()
     auto* bars = new QStackedBarSeries;
     bars->append(piece);
     bars->append(works);
-    auto* x = new QBarCategoryAxis;
-    x->append(labels);
-    x->setTitleText(QStringLiteral("День"));
+    QCategoryAxis* x = dayAxis(month.first(), month.first().addMonths(1));
     auto* y = valueAxis(QStringLiteral("Сумма, р."));
     c->addAxis(x, Qt::AlignBottom);
     c->addAxis(y, Qt::AlignLeft);

@@ -198,7 +198,11 @@ private slots:
         QCOMPARE(labels.size(), products.size());
         for (int i = 0; i < products.size(); ++i) {
             const int bar = int(products.size()) - 1 - i;
-            QCOMPARE(labels[bar].trimmed(), products[i].product);
+            // A long mark is cut at the axis, never left out.
+            const QString label = labels[bar].trimmed();
+            QVERIFY2(label == products[i].product
+                         || (label.endsWith(QChar(0x2026)) && products[i].product.startsWith(label.chopped(1))),
+                     qPrintable(label));
             QCOMPARE(bars->at(bar), 100.0 * double(products[i].rejects) / double(products[i].quantity));
             if (i > 0 && i < products.size() - 1)
                 QVERIFY(products[i].percent() <= products[i - 1].percent());
