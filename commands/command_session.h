@@ -26,7 +26,7 @@ public:
     CommandSession& operator=(const CommandSession&) = delete;
 
     // Connects with the request's connection arguments, as the person of --user (the role from
-    // his group) or as the Parts' shared login with a word (--login, else TABEL_LOGIN), and
+    // his group) or as the plant's shared login with a login word (--login, else TABEL_LOGIN), and
     // compares the build. On failure the sentence is on stderr and its exit code returned.
     std::optional<ExitCode> open(const CommandRequest& request);
 
