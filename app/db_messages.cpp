@@ -98,6 +98,17 @@ QString connectionWords(const QString& text)
 
 } // namespace
 
+bool isLoginRefused(const DbError& error)
+{
+    const QString text = error.message();
+    for (const char* words : {"authentication failed", "no password supplied", "password", "pg_hba.conf",
+                              "проверку подлинности", "пароль", "аутентификац"})
+        if (text.contains(QString::fromUtf8(words), Qt::CaseInsensitive))
+            return true;
+    return (text.contains(QLatin1String("role \"")) && text.contains(QLatin1String("does not exist")))
+           || (text.contains(QStringLiteral("роль \"")) && text.contains(QStringLiteral("не существует")));
+}
+
 QString connectionFailureReason(const DbError& error)
 {
     const QString text = error.message();
@@ -132,7 +143,7 @@ QString connectionFailureReason(const DbError& error)
         return QStringLiteral("Сервер базы данных запускается или останавливается: повторите позже.");
     if (has("no pg_hba.conf entry"))
         return QStringLiteral("Сервер не разрешает подключение с этого компьютера (pg_hba.conf).");
-    if (has("password authentication failed") || has("no password supplied") || (has("role \"") && has("does not exist")))
+    if (isLoginRefused(error))
         return QStringLiteral("Неверное имя пользователя или пароль.");
     if (has("server closed the connection unexpectedly"))
         return QStringLiteral("Сервер прервал подключение.");

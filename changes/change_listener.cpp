@@ -15,7 +15,13 @@ ChangeListener::ChangeListener(Database& db, QObject* parent) : QObject(parent),
     // Told after the reopening's command has ended, so that no window reads in its middle.
     db_.onReopened = [this] { QMetaObject::invokeMethod(this, &ChangeListener::takeReconnect, Qt::QueuedConnection); };
     db_.onLost = [this] { QMetaObject::invokeMethod(this, &ChangeListener::takeLoss, Qt::QueuedConnection); };
+    connect(&historyTimer_, &QTimer::timeout, this, &ChangeListener::readHistory);
+    connect(&poolerWatch_, &QTimer::timeout, this, &ChangeListener::watchForPooler);
 }
+
+namespace {
+const QString kPoolerReason = QStringLiteral("подключение через пул соединений в режиме транзакций");
+} // namespace
 
 ChangeListener::~ChangeListener()
 {
@@ -43,27 +49,22 @@ void ChangeListener::checkSubscription()
     if (followsHistory())
         return;
     serverProcess_ = 0;
-    poolerWatch_.stop();
-    if (!poolerWatchWired_) {
-        connect(&poolerWatch_, &QTimer::timeout, this, &ChangeListener::watchForPooler);
-        poolerWatchWired_ = true;
-    }
     const bool pooled = behindTransactionPooler();
     poolerWatch_.start(kPoolerWatch);
     if (pooled)
-        followHistory(QStringLiteral("подключение через пул соединений в режиме транзакций"));
+        followHistory(kPoolerReason);
     else
         checkDelivery();
 }
 
-bool ChangeListener::behindTransactionPooler()
+bool ChangeListener::behindTransactionPooler(int statements)
 {
     // Each statement is a transaction of its own: behind a pooler in transaction mode it may run
     // in another server process than the last one, which knows nothing of this copy's
     // subscription. A connection's own process never changes (a reconnect forgets the old one).
     bool pooled = false;
     runQuietly([&] {
-        for (int statement = 0; statement < 2 && !pooled; ++statement) {
+        for (int statement = 0; statement < statements && !pooled; ++statement) {
             QSqlQuery q = db_.exec(QStringLiteral("select pg_backend_pid(), :channel = any(array(select pg_listening_channels()))"),
                                    {{QStringLiteral("channel"), QString::fromLatin1(kChangeChannel)}});
             if (!q.next())
@@ -71,8 +72,6 @@ bool ChangeListener::behindTransactionPooler()
             const int process = q.value(0).toInt();
             pooled = (serverProcess_ != 0 && process != serverProcess_) || !q.value(1).toBool();
             serverProcess_ = process;
-            if (poolerWatch_.isActive())
-                return;  // the watch asks once; the start and a reconnect twice
         }
     });
     if (pooled)
@@ -86,8 +85,8 @@ void ChangeListener::watchForPooler()
     // plant is quiet: the watch asks again now and then, never inside a command.
     if (followsHistory() || !db_.isListening() || db_.inTransaction() || lostAt_.isValid())
         return;
-    if (behindTransactionPooler())
-        followHistory(QStringLiteral("подключение через пул соединений в режиме транзакций"));
+    if (behindTransactionPooler(1))
+        followHistory(kPoolerReason);
 }
 
 bool ChangeListener::followHistory(const QString& why)
@@ -109,10 +108,8 @@ bool ChangeListener::followHistory(const QString& why)
     if (!started)
         return false;
     historyWhy_ = why;
-    if (!historyTimer_.isActive()) {
-        connect(&historyTimer_, &QTimer::timeout, this, &ChangeListener::readHistory, Qt::UniqueConnection);
+    if (!historyTimer_.isActive())
         historyTimer_.start(kHistoryPoll);
-    }
     emit stateChanged();
     return true;
 }

@@ -51,8 +51,9 @@ public:
     bool followsHistory() const { return historyTimer_.isActive(); }
     static constexpr int kHistoryPoll = 3000;  // ms
     // Whether the connection sits behind a pooler in transaction mode: its server process
-    // changes between two transactions, or the subscription is not there in the next one.
-    bool behindTransactionPooler();
+    // changes from one transaction to the next (`statements` of them, each compared with the
+    // last seen; the start and a reconnect ask two), or the subscription is not there.
+    bool behindTransactionPooler(int statements = 2);
     static constexpr int kPoolerWatch = 30000;  // ms between the checks after the first
 
 signals:
@@ -83,7 +84,6 @@ private:
     QDateTime reconnectedAt_;  // the last reconnect
     QTimer historyTimer_;
     QTimer poolerWatch_;
-    bool poolerWatchWired_ = false;
     int serverProcess_ = 0;  // the server process of the connection's last statement, 0 unknown
     // Where the last reading of the history ended: its highest id; the oldest transaction then
     // running (rows of it or a later one may still come with lower ids); the ids read of those.

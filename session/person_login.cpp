@@ -1,5 +1,7 @@
 #include "person_login.h"
 
+#include "db_messages.h"
+
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <pwd.h>
@@ -25,17 +27,6 @@ LoginWay loginWayOf(const Database& db)
     if (login.groupRole || login.groupsHaveMembers || db.ownSchema().loginWordsRefused)
         return LoginWay::Person;
     return LoginWay::Word;
-}
-
-bool isLoginRefused(const DbError& error)
-{
-    const QString text = error.message();
-    for (const char* words : {"authentication failed", "no password supplied", "password", "pg_hba.conf",
-                              "проверку подлинности", "пароль", "аутентификац"})
-        if (text.contains(QString::fromUtf8(words), Qt::CaseInsensitive))
-            return true;
-    return (text.contains(QLatin1String("role \"")) && text.contains(QLatin1String("does not exist")))
-           || (text.contains(QStringLiteral("роль \"")) && text.contains(QStringLiteral("не существует")));
 }
 
 Outcome roleFromGroup(Database& db)

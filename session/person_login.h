@@ -15,11 +15,6 @@ enum class LoginWay { Word, Person };
 // gave a person's login), when any login of the server does, or when the database refuses words.
 LoginWay loginWayOf(const Database& db);
 
-// Whether a failed opening was the server refusing the login (a wrong or missing password, an
-// unknown login, no pg_hba.conf line for it), not an unreachable or failing server. The driver
-// gives no SQLSTATE for it: the server's words are read, in English and in Russian.
-bool isLoginRefused(const DbError& error);
-
 // The role of the connected login from its group; refused, naming the groups, when it has none
 // (the connection is then closed).
 Outcome roleFromGroup(Database& db);
